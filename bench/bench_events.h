@@ -2,8 +2,8 @@
 #pragma once
 
 #include "fit/guess.h"
-#include "shell/core/state.h"
-#include "shell/model/startup.h"
+#include "core/state.h"
+#include "model/startup.h"
 #include "sim/store_event.h"
 
 namespace zolka::bench {

@@ -22,8 +22,8 @@
 #include "fit/fit_drivers.h"
 #include "fit/packing.h"
 #include "lens/point_lens.h"
-#include "shell/core/console.h"
-#include "shell/core/state.h"
+#include "core/console.h"
+#include "core/state.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "lens/binary_lens.h"
 #include "lens/multi_planet.h"
 #include "lens/point_lens.h"
-#include "shell/core/console.h"
-#include "shell/model/startup.h"
+#include "core/console.h"
+#include "model/startup.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include <string>
 
 #include "lightcurve/ingest.h"
-#include "shell/core/console.h"
-#include "shell/core/state.h"
-#include "shell/model/startup.h"
+#include "core/console.h"
+#include "core/state.h"
+#include "model/startup.h"
 
 namespace {
 

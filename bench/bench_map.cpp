@@ -24,8 +24,8 @@
 #include "detect/chi2map.h"
 #include "detect/grids.h"
 #include "lens/planet_geometry.h"
-#include "shell/core/console.h"
-#include "shell/core/state.h"
+#include "core/console.h"
+#include "core/state.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/core/console.h"
+#include "core/console.h"
 #include "sim/simulate.h"
 
 namespace {

@@ -14,12 +14,12 @@
 #include "numeric/clock.h"
 #include "numeric/rounding.h"
 #include "numeric/stats.h"
-#include "shell/core/format.h"
-#include "shell/core/print.h"
-#include "shell/core/state.h"
-#include "shell/core/summary_files.h"
-#include "shell/core/text.h"
-#include "shell/model/stacks.h"
+#include "core/format.h"
+#include "core/print.h"
+#include "core/state.h"
+#include "core/summary_files.h"
+#include "core/text.h"
+#include "model/stacks.h"
 
 namespace zolka {
 

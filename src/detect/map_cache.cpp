@@ -5,10 +5,10 @@
 #include <string>
 
 #include "detect/grids.h"
-#include "shell/core/print.h"
-#include "shell/core/prompts.h"
-#include "shell/core/state.h"
-#include "shell/core/text.h"
+#include "core/print.h"
+#include "core/prompts.h"
+#include "core/state.h"
+#include "core/text.h"
 
 namespace zolka {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "shell/core/state.h"
+#include "core/state.h"
 
 namespace zolka {
 

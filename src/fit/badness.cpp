@@ -7,11 +7,11 @@
 #include "fit/prediction.h"
 #include "lens/point_lens.h"
 #include "numeric/stats.h"
-#include "shell/core/print.h"
-#include "shell/core/state.h"
-#include "shell/core/text.h"
-#include "shell/model/current_site.h"
-#include "shell/model/photometry.h"
+#include "core/print.h"
+#include "core/state.h"
+#include "core/text.h"
+#include "model/current_site.h"
+#include "model/photometry.h"
 
 namespace zolka {
 

@@ -9,13 +9,13 @@
 #include "lightcurve/files.h"
 #include "numeric/angles.h"
 #include "numeric/rounding.h"
-#include "shell/core/format.h"
-#include "shell/core/print.h"
-#include "shell/core/state.h"
-#include "shell/core/text.h"
-#include "shell/model/current_site.h"
-#include "shell/model/now.h"
-#include "shell/model/stacks.h"
+#include "core/format.h"
+#include "core/print.h"
+#include "core/state.h"
+#include "core/text.h"
+#include "model/current_site.h"
+#include "model/now.h"
+#include "model/stacks.h"
 
 namespace zolka {
 

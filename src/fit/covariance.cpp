@@ -7,10 +7,10 @@
 #include "fit/parameter_listing.h"
 #include "lens/point_lens.h"
 #include "numeric/sort.h"
-#include "shell/core/format.h"
-#include "shell/core/print.h"
-#include "shell/core/state.h"
-#include "shell/core/text.h"
+#include "core/format.h"
+#include "core/print.h"
+#include "core/state.h"
+#include "core/text.h"
 
 namespace zolka {
 

@@ -11,12 +11,12 @@
 #include "fit/simplex.h"
 #include "fit/site_report.h"
 #include "lens/point_lens.h"
-#include "shell/core/format.h"
-#include "shell/core/print.h"
-#include "shell/core/state.h"
-#include "shell/core/summary_files.h"
-#include "shell/core/text.h"
-#include "shell/model/stacks.h"
+#include "core/format.h"
+#include "core/print.h"
+#include "core/state.h"
+#include "core/summary_files.h"
+#include "core/text.h"
+#include "model/stacks.h"
 
 namespace zolka {
 

@@ -8,9 +8,9 @@
 #include "lens/point_lens.h"
 #include "numeric/rounding.h"
 #include "numeric/stats.h"
-#include "shell/core/print.h"
-#include "shell/core/state.h"
-#include "shell/model/current_site.h"
+#include "core/print.h"
+#include "core/state.h"
+#include "model/current_site.h"
 
 namespace zolka {
 

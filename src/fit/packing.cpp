@@ -6,8 +6,8 @@
 #include "lens/planet_geometry.h"
 #include "lens/point_lens.h"
 #include "numeric/rounding.h"
-#include "shell/core/print.h"
-#include "shell/core/state.h"
+#include "core/print.h"
+#include "core/state.h"
 
 namespace zolka {
 

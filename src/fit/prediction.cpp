@@ -5,9 +5,9 @@
 
 #include "lens/multi_planet.h"
 #include "lens/point_lens.h"
-#include "shell/core/print.h"
-#include "shell/model/current_site.h"
-#include "shell/model/photometry.h"
+#include "core/print.h"
+#include "model/current_site.h"
+#include "model/photometry.h"
 
 namespace zolka {
 

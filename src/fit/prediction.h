@@ -3,7 +3,7 @@
 // The current model (hjd0, te, y0, the planet qpl at xpl, ypl) and each
 // site's flux scaling fs_l, fb_l give every data point its magnification, its
 // predicted flux fs A + fb and magnitude, and the error bar that the error
-// model assigns to it. Flux 1 is magnitude 16.4 (shell/model/photometry.h).
+// model assigns to it. Flux 1 is magnitude 16.4 (model/photometry.h).
 //
 // Error model of a point of site l with model flux F (flux units):
 //   E^2 = (erbscl_l sigflx)^2 + (syserr_l F)^2 + (0.4 ln10 sigmag0_l toflx(smag0))^2
@@ -18,7 +18,7 @@
 
 #include <cmath>
 
-#include "shell/core/state.h"
+#include "core/state.h"
 
 namespace zolka {
 

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "shell/core/array1.h"
+#include "core/array1.h"
 
 namespace zolka {
 

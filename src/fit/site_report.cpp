@@ -1,9 +1,9 @@
 #include "fit/site_report.h"
 
 #include "fit/captions.h"
-#include "shell/core/console.h"
-#include "shell/core/state.h"
-#include "shell/core/text.h"
+#include "core/console.h"
+#include "core/state.h"
+#include "core/text.h"
 
 namespace zolka {
 

@@ -8,13 +8,13 @@
 #include "graphics/pgplot.h"
 #include "lightcurve/files.h"
 #include "numeric/rounding.h"
-#include "shell/core/console.h"
-#include "shell/core/format.h"
-#include "shell/core/print.h"
-#include "shell/core/state.h"
-#include "shell/core/system.h"
-#include "shell/core/text.h"
-#include "shell/core/values.h"
+#include "core/console.h"
+#include "core/format.h"
+#include "core/print.h"
+#include "core/state.h"
+#include "core/system.h"
+#include "core/text.h"
+#include "core/values.h"
 
 namespace zolka {
 

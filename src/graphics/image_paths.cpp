@@ -4,7 +4,7 @@
 
 #include "graphics/pgplot.h"
 #include "lens/image_tracks.h"
-#include "shell/core/print.h"
+#include "core/print.h"
 
 namespace zolka {
 

@@ -10,8 +10,8 @@
 #include "graphics/pgplot.h"
 #include "graphics/planet_marker.h"
 #include "lens/point_lens.h"
-#include "shell/core/print.h"
-#include "shell/core/state.h"
+#include "core/print.h"
+#include "core/state.h"
 
 namespace zolka {
 

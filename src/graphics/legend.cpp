@@ -8,10 +8,10 @@
 #include "graphics/site_style.h"
 #include "lens/point_lens.h"
 #include "numeric/rounding.h"
-#include "shell/core/print.h"
-#include "shell/core/state.h"
-#include "shell/core/text.h"
-#include "shell/model/current_site.h"
+#include "core/print.h"
+#include "core/state.h"
+#include "core/text.h"
+#include "model/current_site.h"
 
 namespace zolka {
 

@@ -13,11 +13,11 @@
 #include "graphics/points.h"
 #include "lens/point_images.h"
 #include "lens/point_lens.h"
-#include "shell/core/print.h"
-#include "shell/core/state.h"
-#include "shell/core/text.h"
-#include "shell/model/photometry.h"
-#include "shell/model/time_axis.h"
+#include "core/print.h"
+#include "core/state.h"
+#include "core/text.h"
+#include "model/photometry.h"
+#include "model/time_axis.h"
 
 namespace zolka {
 

@@ -19,11 +19,11 @@
 #include "lens/point_images.h"
 #include "numeric/angles.h"
 #include "numeric/rounding.h"
-#include "shell/core/print.h"
-#include "shell/core/state.h"
-#include "shell/core/text.h"
-#include "shell/model/stacks.h"
-#include "shell/model/time_axis.h"
+#include "core/print.h"
+#include "core/state.h"
+#include "core/text.h"
+#include "model/stacks.h"
+#include "model/time_axis.h"
 
 namespace zolka {
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "graphics/plot_files.h"
-#include "shell/core/console.h"
-#include "shell/core/print.h"
-#include "shell/core/state.h"
-#include "shell/core/text.h"
+#include "core/console.h"
+#include "core/print.h"
+#include "core/state.h"
+#include "core/text.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // The drawing library and the font and X libraries under it keep caches for

@@ -27,7 +27,7 @@
 
 #include <string_view>
 
-#include "shell/core/array1.h"
+#include "core/array1.h"
 
 namespace zolka {
 

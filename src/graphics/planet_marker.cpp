@@ -6,9 +6,9 @@
 #include "graphics/ellipse.h"
 #include "graphics/pgplot.h"
 #include "numeric/angles.h"
-#include "shell/core/print.h"
-#include "shell/core/state.h"
-#include "shell/core/text.h"
+#include "core/print.h"
+#include "core/state.h"
+#include "core/text.h"
 
 namespace zolka {
 

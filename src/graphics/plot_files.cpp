@@ -15,8 +15,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "shell/core/format.h"
-#include "shell/core/print.h"
+#include "core/format.h"
+#include "core/print.h"
 
 namespace zolka {
 

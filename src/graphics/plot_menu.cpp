@@ -8,9 +8,9 @@
 #include "graphics/light_curve.h"
 #include "graphics/map_display.h"
 #include "graphics/pgplot.h"
-#include "shell/core/console.h"
-#include "shell/core/state.h"
-#include "shell/core/text.h"
+#include "core/console.h"
+#include "core/state.h"
+#include "core/text.h"
 
 namespace zolka {
 

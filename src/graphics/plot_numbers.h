@@ -5,7 +5,7 @@
 #include <string>
 
 #include "numeric/rounding.h"
-#include "shell/core/text.h"
+#include "core/text.h"
 
 namespace zolka {
 

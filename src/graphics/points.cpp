@@ -7,9 +7,9 @@
 #include "graphics/site_style.h"
 #include "numeric/sort.h"
 #include "numeric/stats.h"
-#include "shell/core/print.h"
-#include "shell/core/state.h"
-#include "shell/core/text.h"
+#include "core/print.h"
+#include "core/state.h"
+#include "core/text.h"
 
 namespace zolka {
 

@@ -9,7 +9,7 @@
 // best site. Nothing is drawn without data.
 #pragma once
 
-#include "shell/core/array1.h"
+#include "core/array1.h"
 
 namespace zolka {
 

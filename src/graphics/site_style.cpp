@@ -3,9 +3,9 @@
 #include <string>
 
 #include "graphics/pgplot.h"
-#include "shell/core/print.h"
-#include "shell/core/state.h"
-#include "shell/core/text.h"
+#include "core/print.h"
+#include "core/state.h"
+#include "core/text.h"
 
 namespace zolka {
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "numeric/sort.h"
-#include "shell/core/print.h"
-#include "shell/core/state.h"
+#include "core/print.h"
+#include "core/state.h"
 
 namespace zolka {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "lens/point_lens.h"
-#include "shell/core/state.h"
+#include "core/state.h"
 
 namespace zolka {
 

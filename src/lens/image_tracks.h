@@ -7,7 +7,7 @@
 // smooth bump of that size around each image.
 #pragma once
 
-#include "shell/core/array1.h"
+#include "core/array1.h"
 
 namespace zolka {
 

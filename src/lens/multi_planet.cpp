@@ -8,8 +8,8 @@
 
 #include "lens/binary_lens.h"
 #include "lens/point_lens.h"
-#include "shell/core/print.h"
-#include "shell/core/state.h"
+#include "core/print.h"
+#include "core/state.h"
 
 namespace zolka {
 

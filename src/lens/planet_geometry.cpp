@@ -5,9 +5,9 @@
 
 #include "lens/point_lens.h"
 #include "numeric/angles.h"
-#include "shell/core/print.h"
-#include "shell/core/state.h"
-#include "shell/core/text.h"
+#include "core/print.h"
+#include "core/state.h"
+#include "core/text.h"
 
 namespace zolka {
 

@@ -6,7 +6,7 @@
 
 #include "lens/multi_planet.h"
 #include "lens/point_lens.h"
-#include "shell/core/state.h"
+#include "core/state.h"
 
 namespace zolka {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "shell/core/state.h"
+#include "core/state.h"
 
 namespace zolka {
 

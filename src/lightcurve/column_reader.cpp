@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "lightcurve/files.h"
-#include "shell/core/console.h"
-#include "shell/core/format.h"
-#include "shell/core/print.h"
-#include "shell/core/text.h"
-#include "shell/core/values.h"
+#include "core/console.h"
+#include "core/format.h"
+#include "core/print.h"
+#include "core/text.h"
+#include "core/values.h"
 
 namespace zolka {
 

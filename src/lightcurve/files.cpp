@@ -6,10 +6,10 @@
 #include <filesystem>
 
 #include "numeric/rounding.h"
-#include "shell/core/format.h"
-#include "shell/core/print.h"
-#include "shell/core/state.h"
-#include "shell/core/text.h"
+#include "core/format.h"
+#include "core/print.h"
+#include "core/state.h"
+#include "core/text.h"
 
 namespace zolka {
 

@@ -10,13 +10,13 @@
 #include "lightcurve/store.h"
 #include "lightcurve/validation.h"
 #include "numeric/stats.h"
-#include "shell/core/print.h"
-#include "shell/core/prompts.h"
-#include "shell/core/state.h"
-#include "shell/core/system.h"
-#include "shell/core/text.h"
-#include "shell/model/current_site.h"
-#include "shell/model/photometry.h"
+#include "core/print.h"
+#include "core/prompts.h"
+#include "core/state.h"
+#include "core/system.h"
+#include "core/text.h"
+#include "model/current_site.h"
+#include "model/photometry.h"
 
 namespace zolka {
 

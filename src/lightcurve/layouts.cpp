@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "lightcurve/column_reader.h"
-#include "shell/core/console.h"
-#include "shell/core/print.h"
-#include "shell/core/state.h"
+#include "core/console.h"
+#include "core/print.h"
+#include "core/state.h"
 
 namespace zolka {
 

@@ -2,11 +2,11 @@
 
 #include "lightcurve/column_reader.h"
 #include "lightcurve/files.h"
-#include "shell/core/format.h"
-#include "shell/core/print.h"
-#include "shell/core/state.h"
-#include "shell/core/text.h"
-#include "shell/core/values.h"
+#include "core/format.h"
+#include "core/print.h"
+#include "core/state.h"
+#include "core/text.h"
+#include "core/values.h"
 
 namespace zolka {
 

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <limits>
 
-#include "shell/core/print.h"
-#include "shell/core/state.h"
-#include "shell/model/photometry.h"
+#include "core/print.h"
+#include "core/state.h"
+#include "model/photometry.h"
 
 namespace zolka {
 

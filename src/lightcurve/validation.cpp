@@ -1,8 +1,8 @@
 #include "lightcurve/validation.h"
 
 #include "numeric/sort.h"
-#include "shell/core/print.h"
-#include "shell/core/state.h"
+#include "core/print.h"
+#include "core/state.h"
 
 namespace zolka {
 

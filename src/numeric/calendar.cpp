@@ -3,7 +3,7 @@
 #include <cmath>
 #include <ctime>
 
-#include "shell/core/print.h"
+#include "core/print.h"
 
 namespace zolka {
 

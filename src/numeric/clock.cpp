@@ -2,7 +2,7 @@
 
 #include <time.h>
 
-#include "shell/core/state.h"
+#include "core/state.h"
 
 namespace zolka {
 

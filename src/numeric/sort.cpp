@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "shell/core/print.h"
+#include "core/print.h"
 
 namespace zolka {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "numeric/sort.h"
-#include "shell/core/print.h"
+#include "core/print.h"
 
 namespace zolka {
 

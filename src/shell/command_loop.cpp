@@ -7,12 +7,12 @@
 #include "graphics/device.h"
 #include "graphics/site_style.h"
 #include "shell/commands.h"
-#include "shell/core/console.h"
-#include "shell/core/print.h"
-#include "shell/core/prompts.h"
-#include "shell/core/state.h"
-#include "shell/core/text.h"
-#include "shell/model/startup.h"
+#include "core/console.h"
+#include "core/print.h"
+#include "core/prompts.h"
+#include "core/state.h"
+#include "core/text.h"
+#include "model/startup.h"
 
 namespace zolka {
 

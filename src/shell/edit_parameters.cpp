@@ -11,14 +11,14 @@
 #include "lens/planet_geometry.h"
 #include "lens/point_lens.h"
 #include "numeric/angles.h"
-#include "shell/core/console.h"
-#include "shell/core/constants.h"
-#include "shell/core/print.h"
-#include "shell/core/prompts.h"
-#include "shell/core/state.h"
-#include "shell/core/text.h"
-#include "shell/core/values.h"
-#include "shell/model/current_site.h"
+#include "core/console.h"
+#include "core/constants.h"
+#include "core/print.h"
+#include "core/prompts.h"
+#include "core/state.h"
+#include "core/text.h"
+#include "core/values.h"
+#include "model/current_site.h"
 
 namespace zolka {
 

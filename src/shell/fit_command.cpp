@@ -3,9 +3,9 @@
 #include "fit/fit_drivers.h"
 #include "lens/planet_geometry.h"
 #include "numeric/angles.h"
-#include "shell/core/print.h"
-#include "shell/core/prompts.h"
-#include "shell/core/state.h"
+#include "core/print.h"
+#include "core/prompts.h"
+#include "core/state.h"
 
 namespace zolka {
 

@@ -5,12 +5,12 @@
 #include "fit/parameter_listing.h"
 #include "fit/site_report.h"
 #include "shell/command_loop.h"
-#include "shell/core/console.h"
-#include "shell/core/format.h"
-#include "shell/core/state.h"
-#include "shell/core/system.h"
-#include "shell/core/text.h"
-#include "shell/model/now.h"
+#include "core/console.h"
+#include "core/format.h"
+#include "core/state.h"
+#include "core/system.h"
+#include "core/text.h"
+#include "model/now.h"
 
 namespace zolka {
 

@@ -9,7 +9,7 @@
 
 #include "lens/multi_planet.h"
 #include "lens/point_lens.h"
-#include "shell/model/photometry.h"
+#include "model/photometry.h"
 
 namespace zolka::sim {
 

@@ -2,8 +2,8 @@
 
 #include "lightcurve/store.h"
 #include "numeric/stats.h"
-#include "shell/core/state.h"
-#include "shell/model/current_site.h"
+#include "core/state.h"
+#include "model/current_site.h"
 
 namespace zolka::sim {
 

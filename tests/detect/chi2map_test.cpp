@@ -13,9 +13,9 @@
 #include "fit/planet_fixture.h"
 #include "lens/planet_geometry.h"
 #include "numeric/angles.h"
-#include "shell/core/format.h"
-#include "shell/core/state.h"
-#include "shell/model/stacks.h"
+#include "core/format.h"
+#include "core/state.h"
+#include "model/stacks.h"
 #include "support/support.h"
 
 namespace zolka {

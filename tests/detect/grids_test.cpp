@@ -9,9 +9,9 @@
 #include <string>
 
 #include "fit/fit_fixture.h"
-#include "shell/core/state.h"
-#include "shell/model/startup.h"
-#include "shell/model/time_axis.h"
+#include "core/state.h"
+#include "model/startup.h"
+#include "model/time_axis.h"
 #include "support/support.h"
 
 namespace zolka {

@@ -8,8 +8,8 @@
 
 #include "detect/grids.h"
 #include "fit/fit_fixture.h"
-#include "shell/core/state.h"
-#include "shell/model/startup.h"
+#include "core/state.h"
+#include "model/startup.h"
 #include "support/support.h"
 
 namespace zolka {

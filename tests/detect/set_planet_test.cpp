@@ -10,10 +10,10 @@
 #include "fit/planet_fixture.h"
 #include "lens/planet_geometry.h"
 #include "lens/point_lens.h"
-#include "shell/core/format.h"
-#include "shell/core/print.h"
-#include "shell/core/state.h"
-#include "shell/model/startup.h"
+#include "core/format.h"
+#include "core/print.h"
+#include "core/state.h"
+#include "model/startup.h"
 #include "support/support.h"
 
 namespace zolka {

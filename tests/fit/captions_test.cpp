@@ -7,10 +7,10 @@
 #include <functional>
 
 #include "fit_fixture.h"
-#include "shell/core/print.h"
-#include "shell/core/state.h"
-#include "shell/model/current_site.h"
-#include "shell/model/startup.h"
+#include "core/print.h"
+#include "core/state.h"
+#include "model/current_site.h"
+#include "model/startup.h"
 #include "support/support.h"
 
 namespace zolka {

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "lightcurve/store.h"
-#include "shell/core/state.h"
-#include "shell/model/current_site.h"
-#include "shell/model/photometry.h"
-#include "shell/model/startup.h"
+#include "core/state.h"
+#include "model/current_site.h"
+#include "model/photometry.h"
+#include "model/startup.h"
 #include "sim/store_event.h"
 
 namespace zolka::test {

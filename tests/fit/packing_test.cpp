@@ -7,8 +7,8 @@
 #include <cmath>
 
 #include "lens/point_lens.h"
-#include "shell/core/state.h"
-#include "shell/model/startup.h"
+#include "core/state.h"
+#include "model/startup.h"
 #include "support/support.h"
 
 namespace zolka {

@@ -9,8 +9,8 @@
 #include "fit/fit_fixture.h"
 #include "lens/planet_geometry.h"
 #include "lens/point_lens.h"
-#include "shell/core/state.h"
-#include "shell/model/current_site.h"
+#include "core/state.h"
+#include "model/current_site.h"
 #include "support/support.h"
 
 namespace zolka {

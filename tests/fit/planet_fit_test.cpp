@@ -12,8 +12,8 @@
 #include "fit/prediction.h"
 #include "lens/planet_geometry.h"
 #include "lens/point_lens.h"
-#include "shell/core/state.h"
-#include "shell/model/startup.h"
+#include "core/state.h"
+#include "model/startup.h"
 #include "support/support.h"
 
 namespace zolka {

@@ -6,8 +6,8 @@
 
 #include "lens/planet_geometry.h"
 #include "lens/point_lens.h"
-#include "shell/core/state.h"
-#include "shell/model/startup.h"
+#include "core/state.h"
+#include "model/startup.h"
 #include "sim/store_event.h"
 
 namespace zolka::test {

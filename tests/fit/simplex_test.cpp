@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "shell/core/state.h"
+#include "core/state.h"
 #include "support/support.h"
 
 namespace zolka {

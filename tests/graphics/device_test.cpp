@@ -10,8 +10,8 @@
 
 #include "graphics/pgplot.h"
 #include "plot_checks.h"
-#include "shell/core/console.h"
-#include "shell/core/state.h"
+#include "core/console.h"
+#include "core/state.h"
 #include "support/support.h"
 
 namespace zolka {

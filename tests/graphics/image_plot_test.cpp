@@ -10,7 +10,7 @@
 #include "graphics/site_style.h"
 #include "lens/planet_geometry.h"
 #include "plot_checks.h"
-#include "shell/core/state.h"
+#include "core/state.h"
 #include "support/support.h"
 
 namespace zolka {

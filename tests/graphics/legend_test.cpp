@@ -11,8 +11,8 @@
 #include "graphics/pgplot.h"
 #include "graphics/site_style.h"
 #include "lens/point_lens.h"
-#include "shell/core/state.h"
-#include "shell/model/current_site.h"
+#include "core/state.h"
+#include "model/current_site.h"
 #include "support/support.h"
 
 namespace zolka {

@@ -14,9 +14,9 @@
 #include "graphics/site_style.h"
 #include "lens/point_lens.h"
 #include "plot_checks.h"
-#include "shell/core/state.h"
-#include "shell/model/now.h"
-#include "shell/model/photometry.h"
+#include "core/state.h"
+#include "model/now.h"
+#include "model/photometry.h"
 #include "support/support.h"
 
 namespace zolka {

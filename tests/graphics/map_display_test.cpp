@@ -21,7 +21,7 @@
 #include "lens/point_lens.h"
 #include "numeric/angles.h"
 #include "plot_checks.h"
-#include "shell/core/state.h"
+#include "core/state.h"
 #include "support/support.h"
 
 namespace zolka {

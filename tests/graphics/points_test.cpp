@@ -8,7 +8,7 @@
 #include "graphics/pgplot.h"
 #include "graphics/site_style.h"
 #include "plot_checks.h"
-#include "shell/core/state.h"
+#include "core/state.h"
 #include "support/support.h"
 
 namespace zolka {

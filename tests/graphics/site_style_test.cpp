@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "graphics/pgplot.h"
-#include "shell/core/state.h"
+#include "core/state.h"
 #include "support/support.h"
 
 namespace zolka {

@@ -13,8 +13,8 @@
 #include "graphics/plot_menu.h"
 #include "graphics/site_style.h"
 #include "plot_checks.h"
-#include "shell/core/console.h"
-#include "shell/core/state.h"
+#include "core/console.h"
+#include "core/state.h"
 #include "sim/store_event.h"
 #include "support/support.h"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "lens/point_lens.h"
-#include "shell/core/state.h"
+#include "core/state.h"
 #include "support/support.h"
 
 namespace zolka {

@@ -6,7 +6,7 @@
 
 #include "lens/point_images.h"
 #include "lens/point_lens.h"
-#include "shell/core/state.h"
+#include "core/state.h"
 #include "support/support.h"
 
 namespace zolka {

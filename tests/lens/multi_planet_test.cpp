@@ -8,7 +8,7 @@
 
 #include "lens/binary_lens.h"
 #include "lens/point_lens.h"
-#include "shell/core/state.h"
+#include "core/state.h"
 #include "support/support.h"
 
 namespace zolka {

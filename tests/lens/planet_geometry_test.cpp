@@ -7,7 +7,7 @@
 #include <string>
 
 #include "lens/point_lens.h"
-#include "shell/core/state.h"
+#include "core/state.h"
 #include "support/support.h"
 
 namespace zolka {

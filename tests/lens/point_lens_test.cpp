@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "lens/point_lens.h"
-#include "shell/core/state.h"
+#include "core/state.h"
 #include "support/support.h"
 
 namespace zolka {

@@ -8,7 +8,7 @@
 
 #include "lightcurve/column_reader.h"
 #include "lightcurve/files.h"
-#include "shell/core/state.h"
+#include "core/state.h"
 #include "support/support.h"
 
 namespace zolka {

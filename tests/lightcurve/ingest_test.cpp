@@ -12,9 +12,9 @@
 
 #include "lightcurve/ingest.h"
 #include "lightcurve/store.h"
-#include "shell/core/print.h"
-#include "shell/core/state.h"
-#include "shell/model/photometry.h"
+#include "core/print.h"
+#include "core/state.h"
+#include "model/photometry.h"
 #include "support/support.h"
 
 namespace zolka {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "lightcurve/site_id.h"
-#include "shell/core/state.h"
+#include "core/state.h"
 #include "support/support.h"
 
 namespace zolka {

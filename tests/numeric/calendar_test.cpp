@@ -7,7 +7,7 @@
 #include <ctime>
 #include <string>
 
-#include "shell/core/print.h"
+#include "core/print.h"
 #include "support/support.h"
 
 namespace zolka {

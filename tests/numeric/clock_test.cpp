@@ -4,7 +4,7 @@
 
 #include <ctime>
 
-#include "shell/core/state.h"
+#include "core/state.h"
 #include "support/support.h"
 
 namespace zolka {

@@ -12,9 +12,9 @@
 #include "fit/fit_fixture.h"
 #include "lens/planet_geometry.h"
 #include "lens/point_lens.h"
-#include "shell/core/console.h"
-#include "shell/core/state.h"
-#include "shell/model/current_site.h"
+#include "core/console.h"
+#include "core/state.h"
+#include "model/current_site.h"
 #include "support/support.h"
 
 namespace zolka {

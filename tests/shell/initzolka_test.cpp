@@ -4,7 +4,7 @@
 
 #include "graphics/pgplot.h"
 #include "shell/command_loop.h"
-#include "shell/core/state.h"
+#include "core/state.h"
 #include "support/support.h"
 
 namespace zolka {

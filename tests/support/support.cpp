@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "shell/core/console.h"
-#include "shell/model/startup.h"
+#include "core/console.h"
+#include "model/startup.h"
 
 namespace zolka::test {
 

@@ -1,0 +1,9 @@
+#include "core/print.h"
+
+namespace zolka {
+
+void die() {
+  stop("FATAL ERROR :((((");
+}
+
+}  // namespace zolka

@@ -1,0 +1,51 @@
+// The one program state. Every program-wide variable lives here, grouped by
+// role in the structs of state/; each field's comment gives its meaning, unit
+// and index kind. Routines reach it through state(); a test resets everything
+// with reset_state() (or state() = ProgramState{} and the start-up values).
+#pragma once
+
+#include <functional>
+
+#include "core/constants.h"
+#include "core/state/fit.h"
+#include "core/state/graphics.h"
+#include "core/state/images.h"
+#include "core/state/maps.h"
+#include "core/state/model.h"
+#include "core/state/planet.h"
+#include "core/state/plot.h"
+#include "core/state/run.h"
+#include "core/state/settings.h"
+#include "core/state/simplex.h"
+#include "core/state/sites.h"
+#include "core/state/stacks.h"
+#include "core/state/store.h"
+
+namespace zolka {
+
+// Drawings that a computation triggers are registered here by the graphics
+// code at start-up, so computation never includes graphics.
+struct Hooks {
+  std::function<void()> amoebaplot;  // simplex progress plot after a fit
+  std::function<void()> closeplot;   // closes an open plot device (end of run, fatal stop)
+};
+
+struct ProgramState : RunState,
+                      ModelState,
+                      PlanetState,
+                      SettingsState,
+                      StoreState,
+                      SiteTable,
+                      FitState,
+                      MapState,
+                      PlotState,
+                      GraphicsState,
+                      ImageList,
+                      StackState,
+                      SimplexState,
+                      Hooks {};
+
+// The program's state, created on first use.
+ProgramState& state();
+
+}  // namespace zolka

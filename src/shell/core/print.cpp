@@ -1,9 +1,0 @@
-#include "shell/core/print.h"
-
-namespace zolka {
-
-void die() {
-  stop("FATAL ERROR :((((");
-}
-
-}  // namespace zolka
