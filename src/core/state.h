@@ -20,6 +20,7 @@
 #include "core/state/sites.h"
 #include "core/state/stacks.h"
 #include "core/state/store.h"
+#include "core/state/work.h"
 
 namespace zolka {
 
@@ -43,6 +44,7 @@ struct ProgramState : RunState,
                       ImageList,
                       StackState,
                       SimplexState,
+                      WorkState,
                       Hooks {};
 
 // The program's state, created on first use.
