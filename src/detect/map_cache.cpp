@@ -4,11 +4,11 @@
 #include <cmath>
 #include <string>
 
-#include "detect/grids.h"
 #include "core/print.h"
 #include "core/prompts.h"
 #include "core/state.h"
 #include "core/text.h"
+#include "detect/grids.h"
 
 namespace zolka {
 
@@ -38,6 +38,7 @@ struct Cache {
   float* cpu;             //
   bool* need;             // the cache must be recomputed
   MapHold* hold;          // the grid the map was made on
+  MapFit* fit;            // the map's fit record
 };
 
 Cache cache_xy(ProgramState& s) {
@@ -60,7 +61,8 @@ Cache cache_xy(ProgramState& s) {
           .chi2 = &s.chi2xy,
           .cpu = &s.cpuxy,
           .need = &s.needcxy,
-          .hold = &s.holdxy};
+          .hold = &s.holdxy,
+          .fit = &s.fitxy};
 }
 Cache cache_ua(ProgramState& s) {
   return {.name = "UA",
@@ -82,7 +84,8 @@ Cache cache_ua(ProgramState& s) {
           .chi2 = &s.chi2ua,
           .cpu = &s.cpuua,
           .need = &s.needcua,
-          .hold = &s.holdua};
+          .hold = &s.holdua,
+          .fit = &s.fitua};
 }
 Cache cache_tf(ProgramState& s) {
   return {.name = "TF",
@@ -104,7 +107,8 @@ Cache cache_tf(ProgramState& s) {
           .chi2 = &s.chi2tf,
           .cpu = &s.cputf,
           .need = &s.needctf,
-          .hold = &s.holdtf};
+          .hold = &s.holdtf,
+          .fit = &s.fittf};
 }
 Cache cache_fq(ProgramState& s) {
   return {.name = "FQ",
@@ -126,7 +130,8 @@ Cache cache_fq(ProgramState& s) {
           .chi2 = &s.chi2fq,
           .cpu = &s.cpufq,
           .need = &s.needcfq,
-          .hold = &s.holdfq};
+          .hold = &s.holdfq,
+          .fit = &s.fitfq};
 }
 
 // The cache of kind o (upper-cased); false for another option.
@@ -195,6 +200,30 @@ void stow(const Cache& c) {
   h.first2 = axis_first(*c.ax2, h.n2);
   h.last2 = axis_last(*c.ax2, h.n2);
   if (c.q != nullptr) h.q = s.qpl;
+}
+
+// The working fit record (FitState, PlanetState) into a cache's, and back.
+void file_fit(const ProgramState& s, MapFit& f) {
+  f.dchi2fit = s.dchi2fit;
+  f.qplfit = s.qplfit;
+  f.xplfit = s.xplfit;
+  f.yplfit = s.yplfit;
+  f.hjd0fit = s.hjd0fit;
+  f.tefit = s.tefit;
+  f.y0fit = s.y0fit;
+  f.a0fit = s.a0fit;
+  f.smag0fit = s.smag0fit;
+}
+void fetch_fit(const MapFit& f, ProgramState& s) {
+  s.dchi2fit = f.dchi2fit;
+  s.qplfit = f.qplfit;
+  s.xplfit = f.xplfit;
+  s.yplfit = f.yplfit;
+  s.hjd0fit = f.hjd0fit;
+  s.tefit = f.tefit;
+  s.y0fit = f.y0fit;
+  s.a0fit = f.a0fit;
+  s.smag0fit = f.smag0fit;
 }
 
 void copy_axis(const Vec1<float>& from, int n, Vec1<float>& to) {
@@ -272,6 +301,7 @@ void stowgrid(std::string_view opt) {
   *c.ndof = s.mapdof;
   *c.chi2 = s.chi2ref;
   *c.cpu = s.cpumap;
+  file_fit(s, *c.fit);
   ++s.nstowgrid;
 }
 
@@ -304,6 +334,7 @@ void fetchgrid(std::string_view opt) {
   s.mapdof = *c.ndof;
   s.chi2ref = *c.chi2;
   s.cpumap = *c.cpu;
+  fetch_fit(*c.fit, s);
   showgrid(o);
 }
 
