@@ -67,7 +67,8 @@ int threadcount() {
   s.nthreads = cores();
   const char* env = std::getenv("ZOLKA_THREADS");
   if (env == nullptr) return s.nthreads;
-  const std::string v(trimmed(env));
+  std::string v(trimmed(env));
+  v.erase(0, v.find_first_not_of(' '));
   if (v.empty()) return s.nthreads;
   const int n = parse_count(v);
   if (n >= 1) {

@@ -151,5 +151,39 @@ TEST(MapSession, ACachedMapIsTitledWithItsOwnBestPixel) {
   EXPECT_NEAR(std::stod(titles[0]), best, 0.5);
 }
 
+// The session's lines without the clock: the date and time lines go, and
+// every line ends before its CPU figures.
+std::vector<std::string> without_clock(const std::string& out) {
+  std::vector<std::string> kept;
+  for (std::string line : test::lines_of(out)) {
+    if (line.rfind("now ", 0) == 0 || line.find(" UTC ") != std::string::npos) continue;
+    for (const char* cut : {"cpu", "CPU"})
+      if (const std::size_t at = line.find(cut); at != std::string::npos) line.resize(at);
+    kept.push_back(line);
+  }
+  return kept;
+}
+
+// ZOLKA_THREADS sets the number of threads a map runs on; the session reads
+// the same on one thread and on the machine's cores, and a bad value is
+// reported once and replaced by the core count.
+TEST(MapSession, OneThreadOrAllCoresPrintTheSameSession) {
+  TempDir dir;
+  write_planet_event(dir);
+  const std::string script = "D\n@OB08456\nF\n5 3\nE\nQ\n0.01\n\nC\nN\n0\n\nQ\nY\n";
+  const auto one = run_zolka(script, dir.path(), "ZOLKA_THREADS=1");
+  const std::string fort20 = dir.read("fort.20");
+  const auto all = run_zolka(script, dir.path(), "ZOLKA_THREADS=many");
+  EXPECT_EQ(one.status, 0);
+  EXPECT_EQ(all.status, 0);
+  EXPECT_FALSE(has_text(one.output, "ZOLKA_THREADS"));
+  const std::string warning = "** WARNING ZOLKA_THREADS=many is not a number of threads from 1 to";
+  EXPECT_EQ(test::occurrences(all.output, warning), 1) << all.output;
+  std::vector<std::string> a = without_clock(all.output);
+  std::erase_if(a, [&](const std::string& l) { return has_text(l, warning); });
+  EXPECT_EQ(a, without_clock(one.output));
+  EXPECT_EQ(dir.read("fort.20"), fort20);
+}
+
 }  // namespace
 }  // namespace zolka
