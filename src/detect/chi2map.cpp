@@ -61,6 +61,10 @@ struct MapStart {
     model = s;
     planet = s;
     sites = s;
+    // The magnification reports a planet the first time it enters (aspfirst);
+    // inside a map that report would come from whichever pixel a thread
+    // happened to take first, so the map's planet counts as reported.
+    planet.aspfirst = 1;
   }
   void put(ProgramState& s) const {
     static_cast<ModelState&>(s) = model;
