@@ -202,28 +202,19 @@ void stow(const Cache& c) {
   if (c.q != nullptr) h.q = s.qpl;
 }
 
-// The working fit record (FitState, PlanetState) into a cache's, and back.
-void file_fit(const ProgramState& s, MapFit& f) {
-  f.dchi2fit = s.dchi2fit;
-  f.qplfit = s.qplfit;
-  f.xplfit = s.xplfit;
-  f.yplfit = s.yplfit;
-  f.hjd0fit = s.hjd0fit;
-  f.tefit = s.tefit;
-  f.y0fit = s.y0fit;
-  f.a0fit = s.a0fit;
-  f.smag0fit = s.smag0fit;
-}
-void fetch_fit(const MapFit& f, ProgramState& s) {
-  s.dchi2fit = f.dchi2fit;
-  s.qplfit = f.qplfit;
-  s.xplfit = f.xplfit;
-  s.yplfit = f.yplfit;
-  s.hjd0fit = f.hjd0fit;
-  s.tefit = f.tefit;
-  s.y0fit = f.y0fit;
-  s.a0fit = f.a0fit;
-  s.smag0fit = f.smag0fit;
+// Applies copy(working, cached) to each field of the working fit record
+// (FitState, PlanetState) and its place in a cache's record.
+template <class Copy>
+void fit_fields(ProgramState& s, MapFit& f, Copy copy) {
+  copy(s.dchi2fit, f.dchi2fit);
+  copy(s.qplfit, f.qplfit);
+  copy(s.xplfit, f.xplfit);
+  copy(s.yplfit, f.yplfit);
+  copy(s.hjd0fit, f.hjd0fit);
+  copy(s.tefit, f.tefit);
+  copy(s.y0fit, f.y0fit);
+  copy(s.a0fit, f.a0fit);
+  copy(s.smag0fit, f.smag0fit);
 }
 
 void copy_axis(const Vec1<float>& from, int n, Vec1<float>& to) {
@@ -301,7 +292,7 @@ void stowgrid(std::string_view opt) {
   *c.ndof = s.mapdof;
   *c.chi2 = s.chi2ref;
   *c.cpu = s.cpumap;
-  file_fit(s, *c.fit);
+  fit_fields(s, *c.fit, [](const auto& working, auto& cached) { cached = working; });
   ++s.nstowgrid;
 }
 
@@ -334,7 +325,7 @@ void fetchgrid(std::string_view opt) {
   s.mapdof = *c.ndof;
   s.chi2ref = *c.chi2;
   s.cpumap = *c.cpu;
-  fetch_fit(*c.fit, s);
+  fit_fields(s, *c.fit, [](auto& working, const auto& cached) { working = cached; });
   showgrid(o);
 }
 
