@@ -75,7 +75,7 @@ const std::vector<Command>& table() {
       {"B blend plot", [](const Reply& r) { return first_is(r, 'B'); }, run_plot, After::menu},
       {"U u-q grid", [](const Reply& r) { return first_is(r, 'U'); }, nullptr, After::menu},
       {"H hone", [](const Reply& r) { return first_is(r, 'H'); }, nullptr, After::menu},
-      {"W write", [](const Reply& r) { return first_is(r, 'W'); }, nullptr, After::prompt},
+      {"W write", [](const Reply& r) { return first_is(r, 'W'); }, run_write, After::prompt},
   };
   return rows;
 }
