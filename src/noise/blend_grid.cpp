@@ -327,13 +327,21 @@ void blendposterior() {
   ProgramState& s = state();
   BlendGrid& g = s.blendgrid;
   const int n = g.n;
-  double sum = 0;
+  // Each grid value stands for its cell, so the cumulative at a grid value
+  // holds half of its own weight: summing the whole weight would put every
+  // level half a cell low, and on a grid coarser than the posterior the
+  // 1-sigma range would miss the best grid value itself.
+  //   cum_j = (sum_{k<j} post_k + post_j/2) / sum_k post_k
+  double total = 0;
   for (int j = 1; j <= n; ++j) {
     g.post_1(j) = relprob(g.best, g.bof_1(j));
-    sum += g.post_1(j);
-    g.cum_1(j) = static_cast<float>(sum);
+    total += g.post_1(j);
   }
-  for (int j = 1; j <= n; ++j) g.cum_1(j) = static_cast<float>(g.cum_1(j) / sum);
+  double below = 0;
+  for (int j = 1; j <= n; ++j) {
+    g.cum_1(j) = static_cast<float>((below + 0.5 * g.post_1(j)) / total);
+    below += g.post_1(j);
+  }
   const float pbest = g.prior_1(g.ibest);
   say("Rescale by prior(", g.ibest, " )=", pbest);
   if (pbest > 0)

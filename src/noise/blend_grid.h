@@ -38,9 +38,11 @@ void blendaxes();
 // passes with the adoption of the grid's prior, the final fits, and the
 // posterior with its levels and the 1-sigma range of b.
 void blendrun();
-// The posterior of the last grid: post_1, cum_1, the prior rescaled to 1 at
-// the best grid value, the levels 0.16, 0.5, 0.84 and blo, bhi; prints the
-// range of b around the current b0.
+// The posterior of the last grid: post_1, cum_1 (each grid value standing
+// for its cell, the cumulative at a value counts half of that value's
+// weight), the prior rescaled to 1 at the best grid value, the levels 0.16,
+// 0.5, 0.84 (interpolated between grid values) and blo, bhi; prints the range
+// of b around the current b0.
 void blendposterior();
 
 }  // namespace zolka

@@ -47,10 +47,10 @@ TEST(BlendGrid, BlendRatioAndItsDerivativeForEachVariable) {
   }
 }
 
-// A posterior built by hand: four equal values give the cumulative 1/4, 1/2,
-// 3/4, 1, so 0.16 is never crossed (the first value), 0.5 is reached exactly
-// at the second value and 0.84 lies 0.36 of the way from the third to the
-// fourth. One value far off keeps the weight e^-50.
+// A posterior built by hand: four equal values over 0 .. 4 stand for the
+// uniform distribution there, whose 16, 50 and 84 % points are 0.64, 2 and
+// 3.36 (each value's cell holds a quarter; the cumulative at the values is
+// 1/8, 3/8, 5/8, 7/8). One value far off keeps the weight e^-50.
 TEST(BlendGrid, LevelsOfTheCumulativePosterior) {
   test::fresh_state();
   test::CapturedConsole console;
@@ -69,17 +69,17 @@ TEST(BlendGrid, LevelsOfTheCumulativePosterior) {
   }
   s.b0 = 2;
   blendposterior();
-  EXPECT_FLOAT_EQ(g.xlevel(1), 0.5f);
-  EXPECT_FLOAT_EQ(g.xlevel(2), 1.5f);
-  EXPECT_NEAR(g.xlevel(3), 2.5f + 0.36f, ftol);
-  EXPECT_FLOAT_EQ(g.blo, 0.5f);
-  EXPECT_NEAR(g.bhi, 2.86f, ftol);
-  EXPECT_FLOAT_EQ(g.cum_1(4), 1);
+  EXPECT_NEAR(g.xlevel(1), 0.64f, ftol);
+  EXPECT_NEAR(g.xlevel(2), 2.0f, ftol);
+  EXPECT_NEAR(g.xlevel(3), 3.36f, ftol);
+  EXPECT_NEAR(g.blo, 0.64f, ftol);
+  EXPECT_NEAR(g.bhi, 3.36f, ftol);
+  EXPECT_FLOAT_EQ(g.cum_1(4), 0.875f);
   EXPECT_FLOAT_EQ(g.prior_1(2), 1);  // rescaled to 1 at the best value
   EXPECT_FLOAT_EQ(g.prior_1(4), 2);
   const std::string out = console.output();
   EXPECT_TRUE(test::has_line(out, " Rescale by prior( 2 )= 1.0"));
-  EXPECT_TRUE(test::has_line(out, " 1-sigma range of b=fb/fs: 0.5 2.86"));
+  EXPECT_TRUE(test::has_line(out, " 1-sigma range of b=fb/fs: 0.64 3.36"));
   EXPECT_FALSE(test::has_text(out, "outside 1-sigma range"));
 
   // Far from the best: the floor, not less.

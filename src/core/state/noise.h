@@ -59,7 +59,7 @@ struct BlendGrid {
   Vec1<float> bof_1;       // -2 ln L at the grid value, prior term included
   Vec1<float> prior_1;     // prior density in x, 1 at the best grid value after the grid
   Vec1<float> post_1;      // relative posterior, 1 at the best grid value
-  Vec1<float> cum_1;       // cumulative posterior, 1 at the last grid value
+  Vec1<float> cum_1;       // cumulative posterior up to the grid value (half its own weight)
   Vec1<float> b0_i;        // fitted model at each grid value: blend ratio fb/fs of site 1
   Vec1<double> hjd0_i;     // peak time, HJD
   Vec1<float> te_i;        // Einstein time, days
