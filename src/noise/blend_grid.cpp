@@ -180,7 +180,7 @@ void gridfits() {
       s.b0 = b;
     }
     if (j == 1) g.best = bofj;
-    if (g.best >= bofj) {
+    if (g.best >= bofj || !std::isfinite(g.best)) {
       g.best = bofj;
       g.ibest = j;
       g.nsave = savedlens;

@@ -160,7 +160,8 @@ void grid2d() {
       s.npfit = 5;
       fit1(nits, s.npfit, bof);
       s.pic1(cell) = bof;
-      if (cell == 1 || bof < g.best) {
+      // A cell whose fit failed (not finite) never stays the best.
+      if (cell == 1 || bof < g.best || !std::isfinite(g.best)) {
         g.best = bof;
         bestcell = cell;
         g.nsave = 7;

@@ -63,7 +63,9 @@ TEST(NoiseSession, BlendGridPlotsAndPlotsAgain) {
   const std::string& out = r.output;
   EXPECT_TRUE(has_text(out, " gridblend **************** 330\n"));
   EXPECT_TRUE(has_text(out, " Option L range -2.0 2.0\n"));
-  EXPECT_TRUE(has_text(out, " 4 / 4 its"));
+  // The first grid value is fitted twice, the first time as a warm start.
+  EXPECT_EQ(count_text(out, " 1 / 4 its"), 2);
+  EXPECT_EQ(count_text(out, " 4 / 4 its"), 1);
   EXPECT_TRUE(has_text(out, "     b(1- 2 ):"));
   EXPECT_TRUE(has_text(out, " adopt new split-gaussian blend prior: 0.0 0.01 100.0\n"));
   EXPECT_TRUE(has_text(out, " 1-sigma range of b=fb/fs:"));
