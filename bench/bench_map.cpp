@@ -1,7 +1,10 @@
 // The chi-square map over planet x, y at q = 0.001 of a simulated three-site
 // event of 3000 points, with no parameters refitted per pixel.
 //
-//   BM_map_xy/N one whole map on N threads: reference fit, reconnaissance
+//   BM_map_xy/W/N one whole map on N threads, the binary lens solved warm
+//               along each pixel's light curve (W = 1) or cold at every point
+//               (W = 0; the same map, to 1e-6 of each magnification):
+//               reference fit, reconnaissance
 //               pass, main pass and summary, timed by the wall clock.
 //               Counters: pixels of the grid, pixels computed, pixels
 //               computed per wall-clock second of the whole map, the map's
@@ -10,7 +13,8 @@
 //               CPU:" line, summed over the threads), and the heap
 //               allocations made during the map per computed pixel.
 //               Run N = 1 and N = 2 side by side for the speed-up of the
-//               threads (the machine's other load shows in both).
+//               threads (the machine's other load shows in both). The warm
+//               start counters add up the workers' counts.
 //
 // For the share of time inside the magnification and model routines, profile
 // this program, e.g.
@@ -78,6 +82,7 @@ void BM_map_xy(benchmark::State& st) {
   zolka::console::set_streams(&in, &out);
   event();
   zolka::ProgramState& s = zolka::state();
+  s.warmroots = st.range(0) != 0;
   long computed = 0, allocs = 0;
   double recon = 0, main = 0, total = 0, wall = 0;
   for (auto _ : st) {
@@ -86,7 +91,7 @@ void BM_map_xy(benchmark::State& st) {
     in.clear();
     in.str("0\n");     // parameters to tweak
     s.needcxy = true;  // never reuse the cached map
-    s.nthreads = static_cast<int>(st.range(0));
+    s.nthreads = static_cast<int>(st.range(1));
     zolka::gridbox("XY");
     st.ResumeTiming();
     const long before = allocations.load();
@@ -107,8 +112,16 @@ void BM_map_xy(benchmark::State& st) {
   st.counters["cpu_s"] = total;
   st.counters["allocs_per_pixel"] =
       computed > 0 ? static_cast<double>(allocs) / static_cast<double>(computed) : 0;
+  st.counters["warm_fallback"] =
+      s.nwarm > 0 ? static_cast<double>(s.nwarmfail) / static_cast<double>(s.nwarm) : 0;
 }
-BENCHMARK(BM_map_xy)->Arg(1)->Arg(2)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_map_xy)
+    ->Args({1, 1})
+    ->Args({1, 2})
+    ->Args({0, 1})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 }  // namespace
 

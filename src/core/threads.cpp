@@ -85,6 +85,8 @@ int threadcount() {
 Workers::Workers(int nthreads) : nthreads_(on_worker() ? 1 : std::max(nthreads, 1)) {
   if (nthreads_ == 1) return;
   ProgramState& s = state();
+  nwarm0 = s.nwarm;
+  nwarmfail0 = s.nwarmfail;
   const ParkedMaps parked(s);
   copies_.reserve(static_cast<std::size_t>(nthreads_));
   for (int k = 0; k < nthreads_; ++k) {
@@ -94,6 +96,16 @@ Workers::Workers(int nthreads) : nthreads_(on_worker() ? 1 : std::max(nthreads, 
     c.amoebaplot = nullptr;
     c.closeplot = nullptr;
     c.nthreads = 1;
+  }
+}
+
+void Workers::gather() {
+  ProgramState& s = state();
+  for (const auto& c : copies_) {
+    s.nwarm += c->nwarm - nwarm0;
+    s.nwarmfail += c->nwarmfail - nwarmfail0;
+    c->nwarm = nwarm0;
+    c->nwarmfail = nwarmfail0;
   }
 }
 

@@ -67,10 +67,15 @@ class Workers {
   explicit Workers(int nthreads);
   int threads() const { return nthreads_; }
   ProgramState& copy(int k) { return *copies_[static_cast<std::size_t>(k)]; }
+  // Adds what the workers counted since their copies were made to the
+  // calling thread's statistics (the binary lens's warm-start counts), so
+  // that they read as if one thread had done all the work.
+  void gather();
 
  private:
   int nthreads_;
   std::vector<std::unique_ptr<ProgramState>> copies_;
+  long long nwarm0 = 0, nwarmfail0 = 0;  // the counts when the copies were made
 };
 
 // Runs unit(u) for u = 1 .. nunits. The units form consecutive rows: row r

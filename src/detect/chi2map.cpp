@@ -229,6 +229,9 @@ void chi2map(std::string_view option) {
     ProgramState& w = state();
     const int p = todo[static_cast<std::size_t>(u - 1)];
     start->put(w);
+    // The binary lens's first root search of a pixel starts cold, whatever
+    // this thread solved before.
+    w.warmok = false;
     setplanet(opt, par1[(p - 1) % n1], par2[(p - 1) / n1]);
     restorepar(w.npfit);
     float chi2 = 0;
@@ -261,6 +264,7 @@ void chi2map(std::string_view option) {
     }
   };
   ordered_loop(workers, static_cast<int>(todo.size()), rowend, pixel, progress);
+  workers.gather();
   say("Total CPU:", cpufast, " +", total, " =", cpufast + total);
   // The map leaves the model every pixel started from.
   start->put(s);
