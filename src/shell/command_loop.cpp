@@ -4,15 +4,16 @@
 #include <functional>
 #include <vector>
 
-#include "graphics/device.h"
-#include "graphics/site_style.h"
-#include "shell/commands.h"
 #include "core/console.h"
 #include "core/print.h"
 #include "core/prompts.h"
 #include "core/state.h"
 #include "core/text.h"
+#include "graphics/amoeba_plot.h"
+#include "graphics/device.h"
+#include "graphics/site_style.h"
 #include "model/startup.h"
+#include "shell/commands.h"
 
 namespace zolka {
 
@@ -64,7 +65,7 @@ const std::vector<Command>& table() {
        [](const Reply& r) {
          return r.up.size() >= 1 && r.up[0] == 'X' && (r.up.size() == 1 || r.up[1] == ' ');
        },
-       nullptr, After::menu},
+       run_rebin, After::menu},
       {"E edit", [](const Reply& r) { return first_is(r, 'E'); }, run_edit, After::menu},
       {"T times", [](const Reply& r) { return first_is(r, 'T'); }, run_times, After::menu},
       {"D data", [](const Reply& r) { return first_is(r, 'D'); }, run_data, After::menu},
@@ -87,6 +88,8 @@ void initzolka() {
   siteicons();
   // An open plot is closed, and its file completed, however the run ends.
   state().closeplot = closeplot;
+  // The fits draw their simplex progress through this hook unless it is muted.
+  state().amoebaplot = [] { amoebaplot(); };
 }
 
 void banner() {

@@ -2,6 +2,12 @@
 
 #include <algorithm>
 
+#include "core/console.h"
+#include "core/print.h"
+#include "core/prompts.h"
+#include "core/state.h"
+#include "core/system.h"
+#include "core/text.h"
 #include "fit/captions.h"
 #include "fit/covariance.h"
 #include "fit/guess.h"
@@ -9,17 +15,12 @@
 #include "graphics/plot_menu.h"
 #include "lightcurve/ingest.h"
 #include "lightcurve/store.h"
-#include "shell/command_loop.h"
-#include "core/console.h"
-#include "core/print.h"
-#include "core/prompts.h"
-#include "core/state.h"
-#include "core/system.h"
-#include "core/text.h"
-#include "shell/edit_parameters.h"
-#include "shell/fit_command.h"
 #include "model/now.h"
 #include "model/startup.h"
+#include "shell/command_loop.h"
+#include "shell/edit_parameters.h"
+#include "shell/fit_command.h"
+#include "shell/rebin_dialogue.h"
 
 namespace zolka {
 
@@ -106,6 +107,10 @@ void run_fit(const Reply&) {
 
 void run_plot(const Reply& r) {
   mplot(r.raw);
+}
+
+void run_rebin(const Reply&) {
+  rebindata();
 }
 
 void run_data(const Reply&) {
