@@ -68,13 +68,17 @@ std::vector<Sums> check_consistent(const char* when) {
   EXPECT_EQ(s.it1_l(1), 1);
   EXPECT_EQ(s.it2_l(s.nloc), s.ndata);
   for (int l = 1; l <= s.nloc; ++l) {
-    if (l > 1) EXPECT_EQ(s.it1_l(l), s.it2_l(l - 1) + 1) << "site " << l;
+    if (l > 1) {
+      EXPECT_EQ(s.it1_l(l), s.it2_l(l - 1) + 1) << "site " << l;
+    }
     EXPECT_EQ(s.ndat_l(l), s.it2_l(l) - s.it1_l(l) + 1) << "site " << l;
     Sums sum;
     for (int i = s.it1_l(l); i <= s.it2_l(l); ++i) {
       EXPECT_EQ(s.loc_t(i), l) << "point " << i;
       EXPECT_GT(s.sigflx_t(i), 0) << "point " << i;
-      if (i > s.it1_l(l)) EXPECT_LE(s.hjd_t(i - 1), s.hjd_t(i)) << "point " << i;
+      if (i > s.it1_l(l)) {
+        EXPECT_LE(s.hjd_t(i - 1), s.hjd_t(i)) << "point " << i;
+      }
       const double w = 1.0 / (double(s.sigflx_t(i)) * s.sigflx_t(i));
       sum.w += w;
       sum.wf += w * s.datflx_t(i);
