@@ -34,17 +34,19 @@ sim::SimEvent three_sites() {
 
 const char* const load = "D\n@OB08777\nF\n5 1\n";
 
-TEST(DiagnosticSession, PanelsIntoPostScriptAndGifFiles) {
+TEST(DiagnosticSession, PanelsIntoPostScriptGifAndPngFiles) {
   TempDir dir;
   sim::write_event(three_sites(), dir.path().string(), "diagnostic_session_test");
-  const auto r =
-      run_zolka(std::string(load) + "MRN\nP\nmrn.ps\n\n\nGYZBA\nG\ngyzba.gif\n\n\n", dir.path());
+  const auto r = run_zolka(
+      std::string(load) + "MRN\nP\nmrn.ps\n\n\nGYZBA\nG\ngyzba.gif\n\n\nA\nB\naa.png/PNG\n\n",
+      dir.path());
   EXPECT_EQ(r.status, 0);
   const std::string& out = r.output;
   for (const char* head : {" rplot **************** nloc 3 ndata 600", " eplot ****************",
                            " gplot ****************", " skyplot **************** 0",
-                           " seeplot ****** 0", " fsfbplot **********", " aaplot ****************"})
+                           " seeplot ****** 0", " fsfbplot **********"})
     EXPECT_EQ(count_text(out, head), 1) << head;
+  EXPECT_EQ(count_text(out, " aaplot ****************"), 2);
   EXPECT_TRUE(has_text(out, "\"mrn.ps\"/PS 1 3 )"));
   EXPECT_TRUE(has_text(out, "\"gyzba.gif\"/GIF 1 5 )"));
   EXPECT_FALSE(has_text(out, "giza"));
@@ -57,6 +59,10 @@ TEST(DiagnosticSession, PanelsIntoPostScriptAndGifFiles) {
   ASSERT_EQ(p.height, 600);
   for (int k = 0; k < 5; ++k)
     EXPECT_GT(p.count(test::inked, 0, 120 * k, p.width - 1, 120 * k + 119), 2000) << "panel " << k;
+  // The phase plot alone in a PNG file: the frame, the track and the points.
+  const test::Picture aa(dir.file("aa.png"), false);
+  EXPECT_EQ(aa.width, 800);
+  EXPECT_GT(aa.count(test::inked), 20000);
   // The normalised-residual panel wrote its summary line.
   EXPECT_EQ(test::lines_of(dir.read("fort.21")).size(), 1u);
 }
