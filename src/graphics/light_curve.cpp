@@ -5,9 +5,6 @@
 #include <limits>
 #include <string>
 
-#include "core/print.h"
-#include "core/state.h"
-#include "core/text.h"
 #include "fit/captions.h"
 #include "fit/prediction.h"
 #include "graphics/legend.h"
@@ -17,6 +14,9 @@
 #include "graphics/points.h"
 #include "lens/point_images.h"
 #include "lens/point_lens.h"
+#include "core/print.h"
+#include "core/state.h"
+#include "core/text.h"
 #include "model/photometry.h"
 #include "model/time_axis.h"
 

@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "core/console.h"
-#include "core/state.h"
-#include "core/text.h"
 #include "graphics/correlation_plots.h"
 #include "graphics/device.h"
 #include "graphics/image_plot.h"
@@ -14,6 +11,9 @@
 #include "graphics/map_display.h"
 #include "graphics/pgplot.h"
 #include "graphics/residual_plots.h"
+#include "core/console.h"
+#include "core/state.h"
+#include "core/text.h"
 
 namespace zolka {
 

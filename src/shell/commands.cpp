@@ -2,12 +2,6 @@
 
 #include <algorithm>
 
-#include "core/console.h"
-#include "core/print.h"
-#include "core/prompts.h"
-#include "core/state.h"
-#include "core/system.h"
-#include "core/text.h"
 #include "fit/captions.h"
 #include "fit/covariance.h"
 #include "fit/guess.h"
@@ -15,12 +9,21 @@
 #include "graphics/plot_menu.h"
 #include "lightcurve/ingest.h"
 #include "lightcurve/store.h"
-#include "model/now.h"
-#include "model/startup.h"
+#include "output/parameter_file.h"
 #include "shell/command_loop.h"
+#include "core/console.h"
+#include "core/print.h"
+#include "core/prompts.h"
+#include "core/state.h"
+#include "core/system.h"
+#include "core/text.h"
 #include "shell/edit_parameters.h"
 #include "shell/fit_command.h"
 #include "shell/rebin_dialogue.h"
+#include "model/now.h"
+#include "model/startup.h"
+#include "noise/blend_grid.h"
+#include "noise/sigma_grid.h"
 
 namespace zolka {
 
@@ -113,8 +116,23 @@ void run_rebin(const Reply&) {
   rebindata();
 }
 
+void run_sigma(const Reply&) {
+  gridsigma();
+  needs();
+}
+
+void run_blend(const Reply&) {
+  gridblend();
+  needs();
+}
+
 void run_data(const Reply&) {
   if (newdata()) afterload();
+  needs();
+}
+
+void run_write(const Reply& r) {
+  writeout(r.raw);
   needs();
 }
 
