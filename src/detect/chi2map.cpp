@@ -201,6 +201,10 @@ void chi2map(std::string_view option) {
   float cpufast = 0;
   int need = npix;
   if (fast) reconnaissance_setup(opt);
+  // The pixels' fits draw no simplex progress plot: workers never draw, and
+  // one thread must draw what several do.
+  const int muteplot = s.muteamoebaplot;
+  s.muteamoebaplot = 1;
   Workers workers(threadcount());
   if (fast) {
     need = reconnaissance(opt, workers);
@@ -265,6 +269,7 @@ void chi2map(std::string_view option) {
   };
   ordered_loop(workers, static_cast<int>(todo.size()), rowend, pixel, progress);
   workers.gather();
+  s.muteamoebaplot = muteplot;
   say("Total CPU:", cpufast, " +", total, " =", cpufast + total);
   // The map leaves the model every pixel started from.
   start->put(s);
