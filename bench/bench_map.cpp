@@ -1,14 +1,20 @@
 // The chi-square map over planet x, y at q = 0.001 of a simulated three-site
 // event of 3000 points, with no parameters refitted per pixel.
-// BM_map_xy/1 solves the binary lens warm along each pixel's light curve,
-// BM_map_xy/0 cold at every point (the same map, to 1e-6 of each magnification).
 //
-//   BM_map_xy   one whole map: reference fit, reconnaissance pass, main pass
-//               and summary. Counters: pixels of the grid, pixels computed,
-//               pixels computed per second of the main pass, the shares of
-//               the map's CPU time in the reconnaissance and main passes (as
-//               the map reports them on its "Total CPU:" line), and the heap
+//   BM_map_xy/W/N one whole map on N threads, the binary lens solved warm
+//               along each pixel's light curve (W = 1) or cold at every point
+//               (W = 0; the same map, to 1e-6 of each magnification):
+//               reference fit, reconnaissance
+//               pass, main pass and summary, timed by the wall clock.
+//               Counters: pixels of the grid, pixels computed, pixels
+//               computed per wall-clock second of the whole map, the map's
+//               CPU seconds of the main pass and the share of the
+//               reconnaissance pass (as the map reports them on its "Total
+//               CPU:" line, summed over the threads), and the heap
 //               allocations made during the map per computed pixel.
+//               Run N = 1 and N = 2 side by side for the speed-up of the
+//               threads (the machine's other load shows in both). The warm
+//               start counters add up the workers' counts.
 //
 // For the share of time inside the magnification and model routines, profile
 // this program, e.g.
@@ -17,6 +23,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <new>
 #include <sstream>
@@ -77,17 +84,20 @@ void BM_map_xy(benchmark::State& st) {
   zolka::ProgramState& s = zolka::state();
   s.warmroots = st.range(0) != 0;
   long computed = 0, allocs = 0;
-  double recon = 0, main = 0, total = 0;
+  double recon = 0, main = 0, total = 0, wall = 0;
   for (auto _ : st) {
     st.PauseTiming();
     out.str("");
     in.clear();
     in.str("0\n");     // parameters to tweak
     s.needcxy = true;  // never reuse the cached map
+    s.nthreads = static_cast<int>(st.range(1));
     zolka::gridbox("XY");
     st.ResumeTiming();
     const long before = allocations.load();
+    const auto t0 = std::chrono::steady_clock::now();
     zolka::chi2map("XY");
+    wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     allocs = allocations.load() - before;
     total_cpu(out.str(), recon, main, total);
     computed = 0;
@@ -96,15 +106,22 @@ void BM_map_xy(benchmark::State& st) {
   zolka::console::set_streams(nullptr, nullptr);
   st.counters["pixels"] = s.n_1 * s.n_2;
   st.counters["computed"] = static_cast<double>(computed);
-  st.counters["pixels_per_s"] = main > 0 ? static_cast<double>(computed) / main : 0;
+  st.counters["pixels_per_s"] = wall > 0 ? static_cast<double>(computed) / wall : 0;
   st.counters["recon_share"] = total > 0 ? recon / total : 0;
   st.counters["main_s"] = main;
+  st.counters["cpu_s"] = total;
   st.counters["allocs_per_pixel"] =
       computed > 0 ? static_cast<double>(allocs) / static_cast<double>(computed) : 0;
   st.counters["warm_fallback"] =
       s.nwarm > 0 ? static_cast<double>(s.nwarmfail) / static_cast<double>(s.nwarm) : 0;
 }
-BENCHMARK(BM_map_xy)->Arg(1)->Arg(0)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_map_xy)
+    ->Args({1, 1})
+    ->Args({1, 2})
+    ->Args({0, 1})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 }  // namespace
 

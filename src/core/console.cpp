@@ -7,6 +7,7 @@ namespace zolka::console {
 namespace {
 std::istream* in_stream = nullptr;
 std::ostream* out_stream = nullptr;
+thread_local std::ostream* captured = nullptr;  // this thread's capture, if any
 
 std::istream& in() {
   return in_stream ? *in_stream : std::cin;
@@ -19,7 +20,12 @@ void set_streams(std::istream* in, std::ostream* out) {
 }
 
 std::ostream& out() {
+  if (captured) return *captured;
   return out_stream ? *out_stream : std::cout;
+}
+
+void capture(std::ostream* to) {
+  captured = to;
 }
 
 void write(std::string_view text) {
@@ -35,6 +41,7 @@ void flush() {
 }
 
 std::string read_line() {
+  if (captured) throw EndOfInput();
   flush();
   std::string s;
   if (!std::getline(in(), s)) {

@@ -23,6 +23,12 @@ namespace console {
 void set_streams(std::istream* in, std::ostream* out);
 std::ostream& out();
 
+// While set, the calling thread's output goes to `to` instead (nullptr ends
+// the capture). Worker threads of a parallel computation capture their lines
+// so that the calling thread can write them in order (core/threads.h); a
+// capturing thread reads no input: read_line() there throws EndOfInput.
+void capture(std::ostream* to);
+
 // Writes text without a newline (a prompt; the cursor stays on the line).
 void write(std::string_view text);
 // Writes text and a newline.

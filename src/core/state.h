@@ -51,7 +51,8 @@ struct ProgramState : RunState,
                       NoiseState,
                       Hooks {};
 
-// The program's state, created on first use.
+// The program's state, created on first use; on a worker thread of a
+// parallel computation, that worker's private copy (core/threads.h).
 ProgramState& state();
 
 }  // namespace zolka

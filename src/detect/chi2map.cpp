@@ -2,8 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "core/format.h"
+#include "core/print.h"
+#include "core/state.h"
+#include "core/summary_files.h"
+#include "core/text.h"
+#include "core/threads.h"
 #include "detect/grids.h"
 #include "detect/map_cache.h"
 #include "detect/set_planet.h"
@@ -11,15 +19,10 @@
 #include "fit/prediction.h"
 #include "lens/image_tracks.h"
 #include "lens/point_images.h"
+#include "model/stacks.h"
 #include "numeric/clock.h"
 #include "numeric/rounding.h"
 #include "numeric/stats.h"
-#include "core/format.h"
-#include "core/print.h"
-#include "core/state.h"
-#include "core/summary_files.h"
-#include "core/text.h"
-#include "model/stacks.h"
 
 namespace zolka {
 
@@ -45,9 +48,41 @@ int percent(int part, int whole) {
   return nint(100.0f * static_cast<float>(part) / static_cast<float>(std::max(whole, 1)));
 }
 
-// The reconnaissance pass: marks with -1 every pixel where a planet may
-// change some data point (imclose) and returns how many it marked.
-int reconnaissance(const std::string& opt) {
+// The model every pixel of the main pass starts from: the no-planet
+// reference fit with the user's planet, its error model and every site's
+// source and blend fluxes. A pixel puts it back before it places its planet,
+// so that its value depends on its position alone, never on the pixels
+// computed before it (on this thread or any other).
+struct MapStart {
+  ModelState model;
+  PlanetState planet;
+  SiteTable sites;
+  void take(const ProgramState& s) {
+    model = s;
+    planet = s;
+    sites = s;
+    // The magnification reports a planet the first time it enters (aspfirst);
+    // inside a map that report would come from whichever pixel a thread
+    // happened to take first, so the map's planet counts as reported.
+    planet.aspfirst = 1;
+  }
+  void put(ProgramState& s) const {
+    static_cast<ModelState&>(s) = model;
+    static_cast<PlanetState&>(s) = planet;
+    static_cast<SiteTable&>(s) = sites;
+  }
+};
+
+// Ends of rows 1 .. n2 in a list of units taken row by row.
+std::vector<int> rows_of_one(int n2) {
+  std::vector<int> rowend(static_cast<std::size_t>(n2));
+  for (int j = 1; j <= n2; ++j) rowend[static_cast<std::size_t>(j - 1)] = j;
+  return rowend;
+}
+
+// The reconnaissance pass, first part (on the calling thread): the image
+// tracks and error bars the test reads, and every pixel set to chi2fit.
+void reconnaissance_setup(const std::string& opt) {
   ProgramState& s = state();
   say(" FAST reconnaisance using IMCLOSE.");
   say("Image positions for u0", s.y0, " A0", s.a0, " data", s.ndata);
@@ -69,27 +104,43 @@ int reconnaissance(const std::string& opt) {
   range(s.erbmag_t, s.ndata, lo1, hi1);
   say("Magnitude errors:", lo1, hi1);
 
-  const int n1 = s.n_1, n2 = s.n_2;
-  const int npix = n1 * n2;
+  const int npix = s.n_1 * s.n_2;
   for (int p = 1; p <= npix; ++p) s.chi2_12(p) = s.chi2fit;
   say("Chi^2( ", opt, " )", npix, " pixels set to", s.chi2fit);
+}
 
-  const int every = std::max(n2 / 10, 1);
-  const std::string l2 = letter(opt, 1);
-  int marked = 0;
-  for (int j = 1; j <= n2; ++j) {
-    const float a2 = s.par_2(j);
+// The reconnaissance pass, second part: marks with -1 every pixel where a
+// planet may change some data point (imclose), one row per unit of work, and
+// returns how many it marked.
+int reconnaissance(const std::string& opt, Workers& workers) {
+  ProgramState& s = state();
+  const int n1 = s.n_1, n2 = s.n_2;
+  float* const map = s.chi2_12.data();
+  const float* const par1 = s.par_1.data();
+  const float* const par2 = s.par_2.data();
+  std::vector<int> marked_j(static_cast<std::size_t>(n2));  // pixels marked in each row
+  const auto row = [&](int j) {
+    ProgramState& w = state();
+    int marked = 0;
     for (int k = 1; k <= n1; ++k) {
-      setplanet(opt, s.par_1(k), a2);
-      if (imclose(s.upl, s.apl)) {
-        s.chi2_12((j - 1) * n1 + k) = -1;
+      setplanet(opt, par1[k - 1], par2[j - 1]);
+      if (imclose(w.upl, w.apl)) {
+        map[(j - 1) * n1 + k - 1] = -1;
         ++marked;
       }
     }
+    marked_j[static_cast<std::size_t>(j - 1)] = marked;
+  };
+  const int every = std::max(n2 / 10, 1);
+  const std::string l2 = letter(opt, 1);
+  int marked = 0;
+  const auto report = [&](int j) {
+    marked += marked_j[static_cast<std::size_t>(j - 1)];
     if (j == 1 || j == n2 || j % every == 0)
-      say(j, n2, " At ", l2, " =", a2, " need", marked, " of", j * n1, " =",
+      say(j, n2, " At ", l2, " =", par2[j - 1], " need", marked, " of", j * n1, " =",
           percent(marked, j * n1), " %");
-  }
+  };
+  ordered_loop(workers, n2, rows_of_one(n2), row, report);
   return marked;
 }
 
@@ -129,9 +180,6 @@ void chi2map(std::string_view option) {
   int nits = 0;
   float bof = 0;
   fit1(nits, s.npfit, bof);
-  // Every pixel starts from this save: it holds the tweaked parameters too
-  // (the error model as it stands when more than five are tweaked), so that
-  // none comes back from an older save.
   savepar(std::max(s.npfit, s.ntweak));
   float chi2min = 0;
   int nd = 0;
@@ -148,11 +196,18 @@ void chi2map(std::string_view option) {
   s.npfit = s.ntweak;
   restoreplanet();
 
-  // Reconnaissance: which pixels can matter at all.
+  // Reconnaissance: which pixels can matter at all. The workers' copies of
+  // the state are made once, after its setup, and serve both passes.
   float cpufast = 0;
   int need = npix;
+  if (fast) reconnaissance_setup(opt);
+  // The pixels' fits draw no simplex progress plot: workers never draw, and
+  // one thread must draw what several do.
+  const int muteplot = s.muteamoebaplot;
+  s.muteamoebaplot = 1;
+  Workers workers(threadcount());
   if (fast) {
-    need = reconnaissance(opt);
+    need = reconnaissance(opt, workers);
     cpufast = cpu();
     say(" FAST reconnaisance using IMCLOSE. CPU:", cpufast);
   }
@@ -160,49 +215,75 @@ void chi2map(std::string_view option) {
   say("   tweaking ", s.ntweak, " parameters.");
   restoreplanet();
 
-  // Main pass.
+  // Main pass over the pixels to compute, in row order; rowend[j - 1] is the
+  // number of them in rows 1 .. j.
+  std::vector<int> todo;
+  todo.reserve(static_cast<std::size_t>(need));
+  std::vector<int> rowend(static_cast<std::size_t>(n2));
+  for (int p = 1; p <= npix; ++p) {
+    if (!fast || s.chi2_12(p) <= 0) todo.push_back(p);
+    if (p % n1 == 0) rowend[static_cast<std::size_t>(p / n1 - 1)] = static_cast<int>(todo.size());
+  }
+  auto start = std::make_unique<MapStart>();
+  start->take(s);
+  float* const map = s.chi2_12.data();
+  const float* const par1 = s.par_1.data();
+  const float* const par2 = s.par_2.data();
+  const auto pixel = [&](int u) {
+    ProgramState& w = state();
+    const int p = todo[static_cast<std::size_t>(u - 1)];
+    start->put(w);
+    // The binary lens's first root search of a pixel starts cold, whatever
+    // this thread solved before.
+    w.warmok = false;
+    setplanet(opt, par1[(p - 1) % n1], par2[(p - 1) / n1]);
+    restorepar(w.npfit);
+    float chi2 = 0;
+    int npts = 0;
+    chi2calc(chi2, npts);
+    if (w.npfit >= 1 && std::fabs(chi2 - w.chi2fit) > refit_share * w.delchi2) {
+      int its = 0;
+      float b = 0;
+      fit1(its, w.npfit, b);
+      chi2calc(chi2, npts);
+    }
+    map[p - 1] = chi2;
+  };
   const std::string l1 = letter(opt, 0), l2 = letter(opt, 1);
   const int every = std::max(n2 / 30, 1);
   float total = 0;
-  for (int j = 1; j <= n2; ++j) {
-    const float a2 = s.par_2(j);
-    const int row = (j - 1) * n1;
-    for (int k = 1; k <= n1; ++k) {
-      float& pixel = s.chi2_12(row + k);
-      if (fast && pixel > 0) continue;
-      setplanet(opt, s.par_1(k), a2);
-      restorepar(s.npfit);
-      float chi2 = 0;
-      chi2calc(chi2, nd);
-      if (s.npfit >= 1 && std::fabs(chi2 - s.chi2fit) > refit_share * s.delchi2) {
-        fit1(nits, s.npfit, bof);
-        chi2calc(chi2, nd);
-      }
-      pixel = chi2;
-    }
+  const auto progress = [&](int j) {
     const float rowcpu = cpu();
     total += rowcpu;
     const float left = static_cast<float>(n2 - j);
     const float e1 = rowcpu * left;
     const float e2 = total * left / static_cast<float>(j);
     const float denom = (e1 + e2) / 2 + total;
-    const float progress = denom > 0 ? 100 * total / denom : 100 * total;
+    const float pc = denom > 0 ? 100 * total / denom : 100 * total;
     if (j == n2 || j == 1 || j % every == 0) {
       float lo = 0, hi = 0;
-      mnmx(n1, &s.chi2_12(row + 1), lo, hi);
-      say(j, n2, s.npfit, " ", l2, a2, " chi2", lo, hi, " cpu:", nint(total), nint(e2), nint(e1),
-          nint(progress), " %");
+      mnmx(n1, &s.chi2_12((j - 1) * n1 + 1), lo, hi);
+      say(j, n2, s.npfit, " ", l2, par2[j - 1], " chi2", lo, hi, " cpu:", nint(total), nint(e2),
+          nint(e1), nint(pc), " %");
     }
-  }
+  };
+  ordered_loop(workers, static_cast<int>(todo.size()), rowend, pixel, progress);
+  workers.gather();
+  s.muteamoebaplot = muteplot;
   say("Total CPU:", cpufast, " +", total, " =", cpufast + total);
+  // The map leaves the model every pixel started from.
+  start->put(s);
 
-  // Best and worst pixels; ties keep the earliest pixel in row order.
+  // Best and worst of the computed pixels; ties keep the earliest pixel in
+  // row order. With none computed both are pixel 1, at chi2fit.
   int pbest = 1, pworst = 1;
-  for (int p = 2; p <= npix; ++p) {
+  if (!todo.empty()) pbest = pworst = todo.front();
+  for (int p : todo) {
     if (s.chi2_12(p) < s.chi2_12(pbest)) pbest = p;
     if (s.chi2_12(p) > s.chi2_12(pworst)) pworst = p;
   }
-  const float cmin = s.chi2_12(pbest), cmax = s.chi2_12(pworst);
+  float cmin = 0, cmax = 0;
+  mnmx(npix, &s.chi2_12(1), cmin, cmax);
   const int n = std::max(npfit_user, s.ntweak);
   const int dofp = std::max(s.ndata - n - 2, 0);
   say("WITH planet Chi2min =", cmin, " / (", s.ndata, " -", n + 2,
@@ -213,21 +294,19 @@ void chi2map(std::string_view option) {
   };
   float a1 = 0, a2 = 0;
   axes(pworst, a1, a2);
-  s.dchi2fit = s.chi2fit - cmax;
+  s.dchi2fit = s.chi2fit - s.chi2_12(pworst);
   say("Worst DelChi2( ", l1, " =", a1, ", ", l2, " =", a2, " ) =", s.dchi2fit);
   axes(pbest, a1, a2);
-  s.dchi2fit = s.chi2fit - cmin;
+  s.dchi2fit = s.chi2fit - s.chi2_12(pbest);
   say(" Best DelChi2( ", l1, " =", a1, ", ", l2, " =", a2, " ) =", s.dchi2fit);
 
   setplanet(opt, a1, a2);
   s.cpumap = cpufast + total;
   s.qmap = s.qpl;
   s.maptweak = s.ntweak;
-  say("Chi2( ", opt, " )", cmin, cmax);
-  stowgrid(opt);
-  say("Chi2( ", opt, " )", cmin, cmax);
 
-  // The fit record: the lens as the map left it, the planet of the best pixel.
+  // The fit record, filed with the map: the lens as the map left it, the
+  // planet of the best pixel.
   s.smag0fit = s.smag0;
   s.hjd0fit = s.hjd0;
   s.tefit = s.te;
@@ -236,6 +315,10 @@ void chi2map(std::string_view option) {
   s.xplfit = s.xpl;
   s.yplfit = s.ypl;
   s.qplfit = s.qpl;
+
+  say("Chi2( ", opt, " )", cmin, cmax);
+  stowgrid(opt);
+  say("Chi2( ", opt, " )", cmin, cmax);
 
   restoreplanet();
   s.npfit = npfit_user;

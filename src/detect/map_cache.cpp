@@ -38,6 +38,7 @@ struct Cache {
   float* cpu;             //
   bool* need;             // the cache must be recomputed
   MapHold* hold;          // the grid the map was made on
+  MapFit* fit;            // the map's fit record
 };
 
 Cache cache_xy(ProgramState& s) {
@@ -60,7 +61,8 @@ Cache cache_xy(ProgramState& s) {
           .chi2 = &s.chi2xy,
           .cpu = &s.cpuxy,
           .need = &s.needcxy,
-          .hold = &s.holdxy};
+          .hold = &s.holdxy,
+          .fit = &s.fitxy};
 }
 Cache cache_ua(ProgramState& s) {
   return {.name = "UA",
@@ -82,7 +84,8 @@ Cache cache_ua(ProgramState& s) {
           .chi2 = &s.chi2ua,
           .cpu = &s.cpuua,
           .need = &s.needcua,
-          .hold = &s.holdua};
+          .hold = &s.holdua,
+          .fit = &s.fitua};
 }
 Cache cache_tf(ProgramState& s) {
   return {.name = "TF",
@@ -104,7 +107,8 @@ Cache cache_tf(ProgramState& s) {
           .chi2 = &s.chi2tf,
           .cpu = &s.cputf,
           .need = &s.needctf,
-          .hold = &s.holdtf};
+          .hold = &s.holdtf,
+          .fit = &s.fittf};
 }
 Cache cache_fq(ProgramState& s) {
   return {.name = "FQ",
@@ -126,7 +130,8 @@ Cache cache_fq(ProgramState& s) {
           .chi2 = &s.chi2fq,
           .cpu = &s.cpufq,
           .need = &s.needcfq,
-          .hold = &s.holdfq};
+          .hold = &s.holdfq,
+          .fit = &s.fitfq};
 }
 
 // The cache of kind o (upper-cased); false for another option.
@@ -195,6 +200,21 @@ void stow(const Cache& c) {
   h.first2 = axis_first(*c.ax2, h.n2);
   h.last2 = axis_last(*c.ax2, h.n2);
   if (c.q != nullptr) h.q = s.qpl;
+}
+
+// Applies copy(working, cached) to each field of the working fit record
+// (FitState, PlanetState) and its place in a cache's record.
+template <class Copy>
+void fit_fields(ProgramState& s, MapFit& f, Copy copy) {
+  copy(s.dchi2fit, f.dchi2fit);
+  copy(s.qplfit, f.qplfit);
+  copy(s.xplfit, f.xplfit);
+  copy(s.yplfit, f.yplfit);
+  copy(s.hjd0fit, f.hjd0fit);
+  copy(s.tefit, f.tefit);
+  copy(s.y0fit, f.y0fit);
+  copy(s.a0fit, f.a0fit);
+  copy(s.smag0fit, f.smag0fit);
 }
 
 void copy_axis(const Vec1<float>& from, int n, Vec1<float>& to) {
@@ -279,6 +299,7 @@ void stowgrid(std::string_view opt) {
   *c.ndof = s.mapdof;
   *c.chi2 = s.chi2ref;
   *c.cpu = s.cpumap;
+  fit_fields(s, *c.fit, [](const auto& working, auto& cached) { cached = working; });
   ++s.nstowgrid;
 }
 
@@ -309,6 +330,7 @@ void fetchgrid(std::string_view opt) {
   s.mapdof = *c.ndof;
   s.chi2ref = *c.chi2;
   s.cpumap = *c.cpu;
+  fit_fields(s, *c.fit, [](auto& working, const auto& cached) { working = cached; });
   showgrid(o);
 }
 

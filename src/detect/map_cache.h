@@ -39,11 +39,14 @@ bool useoldmap(std::string_view opt);
 
 // Copies the working map (n_1, n_2, par_1, par_2, chi2_12) into the kind's
 // cache, writes its hold record, clears its need flag and files the map's
-// metadata (qmap but for FQ, mapfit, maptweak, mapdof, chi2ref, cpumap).
+// metadata (qmap but for FQ, mapfit, maptweak, mapdof, chi2ref, cpumap) and
+// the working fit record (dchi2fit, qplfit, xplfit, yplfit and the lens
+// hjd0fit, tefit, y0fit, a0fit, smag0fit), so that a map fetched later is
+// titled and marked with its own best pixel, not another kind's.
 // Another option prints "** invalid stowgrid(" and changes nothing.
 void stowgrid(std::string_view opt);
-// Copies the kind's cache into the working map with its metadata and shows
-// the grid. Another option prints "** invalid fetchgrid(", and a cache that
+// Copies the kind's cache into the working map with its metadata and fit
+// record and shows the grid. Another option prints "** invalid fetchgrid(", and a cache that
 // holds no map of its grid's size prints an error; both leave the working
 // map as it was.
 void fetchgrid(std::string_view opt);

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "core/format.h"
 #include "core/state.h"
@@ -134,19 +136,100 @@ TEST(Chi2Map, WithoutTweaksEveryPixelHoldsTheReferenceModelWithThePlanet) {
 // chi-square changes by thousands between neighbouring pixels there), so the
 // best pixel is held to the planet's azimuth, and the map to the chi-square
 // of its pixels.
-// Three pixels beside the planet, mapped with the given tweak count.
-Vec1<float> three_pixels(const std::string& tweak) {
+// Pixels of one row at y = 1.05, beside the planet, at the given x, mapped
+// with the given tweak count.
+Vec1<float> row_pixels(const std::vector<float>& xs, const std::string& tweak) {
   test::CapturedConsole console(tweak + "\n");
   EXPECT_TRUE(gridbox("XY"));
   ProgramState& s = state();
-  s.n_1 = 3;
+  const int n = static_cast<int>(xs.size());
+  s.n_1 = n;
   s.n_2 = 1;
-  for (int k = 1; k <= 3; ++k) s.par_1(k) = 0.8f + 0.1f * static_cast<float>(k);
+  for (int k = 1; k <= n; ++k) s.par_1(k) = xs[static_cast<std::size_t>(k - 1)];
   s.par_2(1) = 1.05f;
   chi2map("XY");
-  Vec1<float> v(3);
-  for (int k = 1; k <= 3; ++k) v(k) = s.chi2_12(k);
+  Vec1<float> v(n);
+  for (int k = 1; k <= n; ++k) v(k) = s.chi2_12(k);
   return v;
+}
+
+// Three pixels beside the planet, mapped with the given tweak count.
+Vec1<float> three_pixels(const std::string& tweak) {
+  return row_pixels({0.9f, 1.0f, 1.1f}, tweak);
+}
+
+// Every pixel starts from the whole no-planet state (lens, error model and
+// every site's fluxes), not from what the pixel before it refitted: the same
+// pixel gives the same chi-square whether it is computed first or after
+// refitted neighbours, and a row computed backwards is the mirror image.
+TEST(Chi2Map, APixelsValueDoesNotDependOnThePixelsComputedBeforeIt) {
+  test::TempDir dir(true);
+  const auto map = [](const std::vector<float>& xs) {
+    load_event();
+    state().nthreads = 1;  // one thread: the pixels come strictly in row order
+    return row_pixels(xs, "5");
+  };
+  const Vec1<float> forward = map({0.9f, 1.0f, 1.1f});
+  const Vec1<float> backward = map({1.1f, 1.0f, 0.9f});
+  const Vec1<float> alone = map({1.1f});
+  for (int k = 1; k <= 3; ++k) EXPECT_EQ(forward(k), backward(4 - k)) << k;
+  EXPECT_EQ(alone(1), forward(3));
+  EXPECT_EQ(alone(1), backward(1));
+}
+
+// Best and worst pixels are sought among the pixels computed: a map whose
+// computed pixels all fit worse than the no-planet model reports the least
+// bad of them, not an untouched pixel at Delta chi2 = 0.
+TEST(Chi2Map, BestAndWorstAreTheComputedPixelsOnly) {
+  test::TempDir dir(true);
+  load_event(false);
+  test::CapturedConsole console("0\n");
+  ASSERT_TRUE(gridbox("XY"));
+  ProgramState& s = state();
+  // Pixels 1 and 2 far from every image, 3 and 4 on the major image's track,
+  // for a light planet whose zone of influence is small.
+  s.qpl = 1e-4f;
+  s.n_1 = 2;
+  s.n_2 = 2;
+  s.par_1(1) = 0.5f;
+  s.par_1(2) = 0.6f;
+  s.par_2(1) = -30;
+  s.par_2(2) = 0.9f;
+  chi2map("XY");
+  const std::string out = console.output();
+  ASSERT_EQ(s.chi2_12(1), s.chi2fit);
+  ASSERT_EQ(s.chi2_12(2), s.chi2fit);
+  ASSERT_GT(s.chi2_12(3), s.chi2fit);
+  ASSERT_GT(s.chi2_12(4), s.chi2fit);
+  const int best = s.chi2_12(4) < s.chi2_12(3) ? 4 : 3;
+  const int worst = 7 - best;
+  EXPECT_EQ(s.dchi2fit, s.chi2fit - s.chi2_12(best));
+  EXPECT_EQ(s.xplfit, s.par_1(best - 2));
+  EXPECT_EQ(s.yplfit, s.par_2(2));
+  EXPECT_TRUE(has_text(out, "Worst DelChi2( X = " + free_format(s.par_1(worst - 2)) +
+                                ", Y = " + free_format(s.par_2(2)) +
+                                " ) = " + free_format(s.chi2fit - s.chi2_12(worst))))
+      << out;
+  // The map's range still covers every pixel.
+  EXPECT_TRUE(has_text(out, "WITH planet Chi2min = " + free_format(s.chi2fit))) << out;
+}
+
+// A map fetched from the cache brings its own fit record back, not that of
+// the map computed last.
+TEST(Chi2Map, AFetchedMapBringsItsOwnFitRecord) {
+  test::TempDir dir(true);
+  load_event();
+  run_map("XY", "0");
+  const ProgramState& s = state();
+  const float dchi2 = s.dchi2fit, x = s.xplfit, y = s.yplfit, q = s.qplfit;
+  run_map("UA", "0");
+  ASSERT_NE(s.dchi2fit, dchi2);
+  const std::string out = run_map("XY", "");
+  ASSERT_TRUE(has_text(out, "Using previous Chi^2( XY )")) << out;
+  EXPECT_EQ(s.dchi2fit, dchi2);
+  EXPECT_EQ(s.xplfit, x);
+  EXPECT_EQ(s.yplfit, y);
+  EXPECT_EQ(s.qplfit, q);
 }
 
 TEST(Chi2Map, TweakedParametersAreRefittedWhereThePlanetMatters) {
@@ -271,6 +354,115 @@ TEST(Chi2Map, WithoutDataNothingIsComputed) {
   if (gridbox("XY")) chi2map("XY");
   EXPECT_TRUE(has_text(console.output(), "NO DATA TO MAP")) << console.output();
   EXPECT_FLOAT_EQ(s.qpl, 0.01f);
+}
+
+// Maps on one thread and on several: the same map, cache, best and worst
+// pixels, fit record, model left behind, summary lines and printed text
+// (apart from the CPU figures).
+
+// What a map leaves behind.
+struct Outcome {
+  std::vector<std::string> lines;  // console output, cut at CPU figures
+  std::vector<float> values;       // axes, map, cache, record, model, sites
+  std::vector<double> times;       // hjd0 and hjd0fit
+  std::vector<std::string> fort20;
+};
+
+void add(std::vector<float>& v, const float* a, int n) {
+  v.insert(v.end(), a, a + n);
+}
+
+Outcome outcome(const std::string& out, const char* kind) {
+  Outcome o;
+  for (std::string line : test::lines_of(out)) {
+    for (const char* cut : {"cpu:", "CPU:"})
+      if (const std::size_t at = line.find(cut); at != std::string::npos) line.resize(at);
+    o.lines.push_back(line);
+  }
+  const ProgramState& s = state();
+  std::vector<float>& v = o.values;
+  add(v, s.par_1.data(), s.n_1);
+  add(v, s.par_2.data(), s.n_2);
+  add(v, s.chi2_12.data(), s.n_1 * s.n_2);
+  const std::string k = kind;
+  const Mat1<float>& cache = k == "XY" ? s.c_xy : k == "UA" ? s.c_ua : k == "TF" ? s.c_tf : s.c_fq;
+  add(v, cache.data(), cache.ni() * cache.nj());
+  v.insert(v.end(), {s.dchi2fit, s.qplfit,  s.xplfit,  s.yplfit, s.tefit, s.y0fit,   s.a0fit,
+                     s.smag0fit, s.chi2fit, s.chi2ref, s.qmap,   s.t0,    s.te,      s.y0,
+                     s.a0,       s.smag0,   s.b0,      s.fs,     s.fb,    s.sigmag0, s.erbscl,
+                     s.qpl,      s.xpl,     s.ypl,     s.upl,    s.apl,   s.tpl,     s.fpl});
+  v.insert(v.end(), {static_cast<float>(s.npfit), static_cast<float>(s.mapfit),
+                     static_cast<float>(s.maptweak), static_cast<float>(s.mapdof),
+                     static_cast<float>(s.ndfit)});
+  add(v, s.fs_l.data(), s.nloc);
+  add(v, s.fb_l.data(), s.nloc);
+  add(v, s.erbscl_l.data(), s.nloc);
+  add(v, s.sigmag0_l.data(), s.nloc);
+  o.times = {s.hjd0, s.hjd0fit};
+  o.fort20 = s.fort20;
+  return o;
+}
+
+// Sets axis a to n values from first in steps of step.
+void axis(Vec1<float>& a, int n, float first, float step) {
+  for (int k = 1; k <= n; ++k) a(k) = first + step * static_cast<float>(k - 1);
+}
+
+// A map of kind on a small window of its grid (FQ: its whole grid) with the
+// given tweak count, on nthreads threads.
+Outcome map_on_threads(int nthreads, const char* kind, const std::string& tweak) {
+  const std::string k = kind;
+  if (k == "FQ") {
+    sim::SimEvent ev = test::planet_event(0.95f);
+    ev.sites = {{'O', 120, 18.5f, 0.2f, 'I', 1.0f}};
+    test::load_planet_event(ev, 0.1f, 1.0f, 0.95f, "XY");
+  } else {
+    load_event();
+  }
+  ProgramState& s = state();
+  s.nthreads = nthreads;
+  test::CapturedConsole console(tweak + "\n");
+  EXPECT_TRUE(gridbox(kind));
+  // Windows around the planet at (1, 0.95): u = 1.38, azimuth 46 degrees.
+  const bool refits = tweak != "0";
+  if (k == "XY") {
+    s.n_1 = refits ? 4 : 11;
+    s.n_2 = refits ? 3 : 9;
+    axis(s.par_1, s.n_1, refits ? 0.9f : 0.5f, 0.1f);
+    axis(s.par_2, s.n_2, refits ? 0.9f : 0.5f, 0.1f);
+  } else if (k == "UA") {
+    s.n_1 = 9;
+    s.n_2 = 13;
+    axis(s.par_1, s.n_1, -0.2f, 0.05f);
+    axis(s.par_2, s.n_2, 20, 5);
+  }
+  chi2map(kind);
+  return outcome(console.output(), kind);
+}
+
+TEST(Chi2MapThreads, MapsOnSeveralThreadsEqualThoseOnOne) {
+  test::TempDir dir(true);
+  const struct {
+    const char* kind;
+    const char* tweak;
+  } cases[] = {{"XY", "0"}, {"XY", "5"}, {"XY", "7"}, {"UA", "0"}, {"FQ", "0"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + " tweaking " + c.tweak);
+    const Outcome one = map_on_threads(1, c.kind, c.tweak);
+    const Outcome three = map_on_threads(3, c.kind, c.tweak);
+    EXPECT_EQ(one.values, three.values);
+    EXPECT_EQ(one.times, three.times);
+    EXPECT_EQ(one.fort20, three.fort20);
+    ASSERT_EQ(one.lines.size(), three.lines.size());
+    for (std::size_t i = 0; i < one.lines.size(); ++i) EXPECT_EQ(one.lines[i], three.lines[i]);
+    // The f,q map's pixels print their azimuth scans: those lines come in
+    // pixel order too.
+    if (std::string(c.kind) == "FQ") {
+      EXPECT_GT(std::count_if(one.lines.begin(), one.lines.end(),
+                              [](const std::string& l) { return has_text(l, "logQ"); }),
+                100);
+    }
+  }
 }
 
 // The binary lens solved warm along each pixel's light curve gives the cold

@@ -24,6 +24,21 @@ struct MapHold {
   bool written = false;  // the record has been written this run
 };
 
+// The fit record of a map (chi2map): the best pixel's chi-square change and
+// planet, and the lens the map left. The working record lives in FitState and
+// PlanetState (dchi2fit, xplfit, ...); each cached map keeps its own copy.
+struct MapFit {
+  float dchi2fit = 0;  // chi2ref minus the best pixel's chi-square
+  float qplfit = 0;    // planet mass ratio of the best pixel
+  float xplfit = 0;    // planet x of the best pixel, Einstein radii
+  float yplfit = 0;    // planet y of the best pixel, Einstein radii
+  double hjd0fit = 0;  // lens the map left: time of peak, HJD
+  float tefit = 0;     // Einstein time, days
+  float y0fit = 0;     // impact parameter, Einstein radii
+  float a0fit = 0;     // peak magnification
+  float smag0fit = 0;  // baseline magnitude, mag
+};
+
 struct MapState {
   // Grid sizes of the cached maps; the grid builders write them too.
   int nxp = 0, nyp = 0;  // x,y map
@@ -42,6 +57,8 @@ struct MapState {
   int ntweakxy = 0, ntweakua = 0, ntweaktf = 0, ntweakfq = 0;
   // Degrees of freedom of the reference fit of each map.
   int ndofxy = 0, ndofua = 0, ndoftf = 0, ndoffq = 0;
+  // Fit record of each cached map, filed and fetched with it.
+  MapFit fitxy, fitua, fittf, fitfq;
   // True when the cached map must be recomputed.
   bool needcxy = false, needcua = false, needctf = false, needcfq = false;
   // The grid each cached map was made on.
