@@ -3,14 +3,15 @@
 #include <algorithm>
 #include <string>
 
+#include "core/console.h"
+#include "core/state.h"
+#include "core/text.h"
 #include "graphics/device.h"
 #include "graphics/image_plot.h"
 #include "graphics/light_curve.h"
 #include "graphics/map_display.h"
+#include "graphics/orbit_plots.h"
 #include "graphics/pgplot.h"
-#include "core/console.h"
-#include "core/state.h"
-#include "core/text.h"
 
 namespace zolka {
 
@@ -39,8 +40,8 @@ constexpr Panel panels[] = {
     {'L', [] { gridfit("UA"); }, 'C'},   // chi-square map over u, alpha
     {'M', magplot, 'T'},                 // light curve
     {'N', nullptr, 'T'},                 // normalised residuals: eplot
-    {'O', nullptr, 'T'},                 // orbit detection-probability map: oplot(1.0)
-    {'P', nullptr, 'T'},                 // detection probability against orbit radius: pplot
+    {'O', [] { oplot(1.0f); }, 'T'},     // projected orbit of radius R_E
+    {'P', pplot, 'T'},                   // detection probability against orbit radius
     {'R', nullptr, 'T'},                 // magnitude residuals: rplot
     {'V', [] { gridfit("TF"); }, 'C'},   // chi-square map over t, f
     {'Y', nullptr, 'T'},                 // sky correlations: skyplot

@@ -4,15 +4,15 @@
 #include <functional>
 #include <vector>
 
-#include "graphics/device.h"
-#include "graphics/site_style.h"
-#include "shell/commands.h"
 #include "core/console.h"
 #include "core/print.h"
 #include "core/prompts.h"
 #include "core/state.h"
 #include "core/text.h"
+#include "graphics/device.h"
+#include "graphics/site_style.h"
 #include "model/startup.h"
+#include "shell/commands.h"
 
 namespace zolka {
 
@@ -74,7 +74,7 @@ const std::vector<Command>& table() {
       {"BB blend grid", [](const Reply& r) { return first_two(r, "BB"); }, nullptr, After::menu},
       {"B blend plot", [](const Reply& r) { return first_is(r, 'B'); }, run_plot, After::menu},
       {"U u-q grid", [](const Reply& r) { return first_is(r, 'U'); }, nullptr, After::menu},
-      {"H hone", [](const Reply& r) { return first_is(r, 'H'); }, nullptr, After::menu},
+      {"H hone", [](const Reply& r) { return first_is(r, 'H'); }, run_hone, After::menu},
       {"W write", [](const Reply& r) { return first_is(r, 'W'); }, nullptr, After::prompt},
   };
   return rows;

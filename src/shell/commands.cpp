@@ -2,6 +2,13 @@
 
 #include <algorithm>
 
+#include "core/console.h"
+#include "core/print.h"
+#include "core/prompts.h"
+#include "core/state.h"
+#include "core/system.h"
+#include "core/text.h"
+#include "detect/hone.h"
 #include "fit/captions.h"
 #include "fit/covariance.h"
 #include "fit/guess.h"
@@ -9,17 +16,11 @@
 #include "graphics/plot_menu.h"
 #include "lightcurve/ingest.h"
 #include "lightcurve/store.h"
-#include "shell/command_loop.h"
-#include "core/console.h"
-#include "core/print.h"
-#include "core/prompts.h"
-#include "core/state.h"
-#include "core/system.h"
-#include "core/text.h"
-#include "shell/edit_parameters.h"
-#include "shell/fit_command.h"
 #include "model/now.h"
 #include "model/startup.h"
+#include "shell/command_loop.h"
+#include "shell/edit_parameters.h"
+#include "shell/fit_command.h"
 
 namespace zolka {
 
@@ -102,6 +103,12 @@ void run_fit(const Reply&) {
   showbigcov(0.5f);
   showcov();
   showparsig();
+}
+
+void run_hone(const Reply&) {
+  hone();
+  // The honed chi-squares are in the u,a cache: neither map may be reused.
+  needs();
 }
 
 void run_plot(const Reply& r) {
