@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <string>
 
-#include "core/console.h"
-#include "core/state.h"
-#include "core/text.h"
 #include "graphics/device.h"
 #include "graphics/image_plot.h"
 #include "graphics/light_curve.h"
 #include "graphics/map_display.h"
 #include "graphics/orbit_plots.h"
 #include "graphics/pgplot.h"
+#include "core/console.h"
+#include "core/state.h"
+#include "core/text.h"
 
 namespace zolka {
 

@@ -4,15 +4,15 @@
 #include <functional>
 #include <vector>
 
+#include "graphics/device.h"
+#include "graphics/site_style.h"
+#include "shell/commands.h"
 #include "core/console.h"
 #include "core/print.h"
 #include "core/prompts.h"
 #include "core/state.h"
 #include "core/text.h"
-#include "graphics/device.h"
-#include "graphics/site_style.h"
 #include "model/startup.h"
-#include "shell/commands.h"
 
 namespace zolka {
 

@@ -2,12 +2,6 @@
 
 #include <algorithm>
 
-#include "core/console.h"
-#include "core/print.h"
-#include "core/prompts.h"
-#include "core/state.h"
-#include "core/system.h"
-#include "core/text.h"
 #include "detect/hone.h"
 #include "fit/captions.h"
 #include "fit/covariance.h"
@@ -16,11 +10,17 @@
 #include "graphics/plot_menu.h"
 #include "lightcurve/ingest.h"
 #include "lightcurve/store.h"
-#include "model/now.h"
-#include "model/startup.h"
 #include "shell/command_loop.h"
+#include "core/console.h"
+#include "core/print.h"
+#include "core/prompts.h"
+#include "core/state.h"
+#include "core/system.h"
+#include "core/text.h"
 #include "shell/edit_parameters.h"
 #include "shell/fit_command.h"
+#include "model/now.h"
+#include "model/startup.h"
 
 namespace zolka {
 
