@@ -2,10 +2,13 @@
 
 #include <cstdio>
 #include <functional>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "graphics/device.h"
 #include "graphics/site_style.h"
+#include "output/dumps.h"
 #include "shell/commands.h"
 #include "core/console.h"
 #include "core/print.h"
@@ -75,7 +78,7 @@ const std::vector<Command>& table() {
       {"B blend plot", [](const Reply& r) { return first_is(r, 'B'); }, run_plot, After::menu},
       {"U u-q grid", [](const Reply& r) { return first_is(r, 'U'); }, nullptr, After::menu},
       {"H hone", [](const Reply& r) { return first_is(r, 'H'); }, run_hone, After::menu},
-      {"W write", [](const Reply& r) { return first_is(r, 'W'); }, nullptr, After::prompt},
+      {"W write", [](const Reply& r) { return first_is(r, 'W'); }, run_write, After::prompt},
   };
   return rows;
 }
@@ -87,6 +90,10 @@ void initzolka() {
   siteicons();
   // An open plot is closed, and its file completed, however the run ends.
   state().closeplot = closeplot;
+  // The probability curves of the P panel leave their column file through the column dump.
+  state().dumpcolumns = [](const std::string& file, int ncol, int nrow, const float* const* cols) {
+    dump1d_columns(file, ncol, nrow, std::span<const float* const>(cols, ncol));
+  };
 }
 
 void banner() {

@@ -10,6 +10,7 @@
 #include "graphics/plot_menu.h"
 #include "lightcurve/ingest.h"
 #include "lightcurve/store.h"
+#include "output/parameter_file.h"
 #include "shell/command_loop.h"
 #include "core/console.h"
 #include "core/print.h"
@@ -117,6 +118,11 @@ void run_plot(const Reply& r) {
 
 void run_data(const Reply&) {
   if (newdata()) afterload();
+  needs();
+}
+
+void run_write(const Reply& r) {
+  writeout(r.raw);
   needs();
 }
 

@@ -22,5 +22,6 @@ void run_data(const Reply& r);      // "D": load light curves
 void run_fit(const Reply& r);       // "F": fit, then the covariances and the parameters
 void run_hone(const Reply& r);      // "H": hone binary-lens fits, then needs
 void run_plot(const Reply& r);      // plot letters, "B": the plot menu with the whole reply
+void run_write(const Reply& r);     // "W": the parameter file, or with a map code a map file
 
 }  // namespace zolka
