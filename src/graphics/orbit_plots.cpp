@@ -34,6 +34,7 @@ constexpr int planetcolour = 3;       // colour index of the planet marker
 constexpr int perplanet = 3;          // orbit-map pixels per planet Einstein radius
 constexpr float wedgedisp = 0.2f;     // the wedge's gap from the frame, character heights
 constexpr float wedgewidth = 3.0f;    // the wedge's width, character heights
+constexpr float wedgeroom = 2.0f;  // extra right margin for the wedge's numbers, character heights
 
 // nint(v) pixels, at least 1, at most maxgrid (an infinite v too).
 int pixels(float v) {
@@ -141,8 +142,17 @@ void oplot(float a) {
   const float x1 = -3, x2 = 3, y1 = -1.1f;
   const float y2 = std::max(uplus(1.1f), uplus(s.y0 + 0.3f));
   say("x", x1, x2, " y", y1, y2);
+  // Equal scales in the standard viewport, less room at the right for the
+  // wedge's numbers, which would otherwise run off the page.
   pgsci(s.kolor_window);
-  pgenv(x1, x2, y1, y2, 1, 0);
+  pgpage();
+  pgvstd();
+  float vx1 = 0, vx2 = 0, vy1 = 0, vy2 = 0, xch = 0, ych = 0;
+  pgqvp(vx1, vx2, vy1, vy2);
+  pgqcs(xch, ych);
+  pgsvp(vx1, std::max(vx2 - wedgeroom * xch, 0.5f * (vx1 + vx2)), vy1, vy2);
+  pgwnad(x1, x2, y1, y2);
+  pgbox("bcnst", 0, 0, "bcnst", 0, 0);
 
   data_tracks();
   const float r = std::sqrt(s.qpl);
