@@ -119,12 +119,13 @@ void cumap(float cthresh) {
   // w_l = S_(l-1) - S_l with S_l = sqrt(1 - (u_l/a)^2) inside the orbit, 0
   // beyond it, S_0 = 1: the chance of a projected separation between u_(l-1)
   // and u_l.
+  std::vector<double> u(nu);
+  for (int l = 1; l <= nu; ++l) u[l - 1] = std::pow(10.0, double(s.ulog_u(l)));
   for (int k = 1; k <= nu; ++k) {
-    const double a = std::pow(10.0, double(s.ulog_u(k)));
+    const double a = u[k - 1];
     double prev = 1, wsum = 0, psum = 0;
     for (int l = 1; l <= nu; ++l) {
-      const double u = std::pow(10.0, double(s.ulog_u(l)));
-      const double sl = u < a ? beyond(u, a) : 0.0;
+      const double sl = u[l - 1] < a ? beyond(u[l - 1], a) : 0.0;
       const double w = std::max(prev - sl, 0.0);
       wsum += w;
       psum += s.pdet_u(l) * w;

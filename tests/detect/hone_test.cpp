@@ -61,20 +61,23 @@ std::unique_ptr<ProgramState> mapped_state(bool with_planet) {
   return std::make_unique<ProgramState>(state());
 }
 
+// Each map is made on first use: ctest runs every test in a process of its own.
 class Honing : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    planet_ = mapped_state(true).release();
-    flat_ = mapped_state(false).release();
-  }
   static void TearDownTestSuite() {
     delete planet_;
     delete flat_;
+    planet_ = flat_ = nullptr;
+  }
+  static const ProgramState& mapped(bool with_planet) {
+    ProgramState*& m = with_planet ? planet_ : flat_;
+    if (m == nullptr) m = mapped_state(with_planet).release();
+    return *m;
   }
   // Hones the planet or flat event with the given replies (the map's tweak
   // prompt, which reuses the cache, then hone's); returns the output.
   static std::string run_hone(bool with_planet, const std::string& tweak) {
-    state() = with_planet ? *planet_ : *flat_;
+    state() = mapped(with_planet);
     test::CapturedConsole console("0\n" + tweak + "\n");
     hone();
     return console.output();
@@ -159,7 +162,7 @@ TEST_F(Honing, TheTweakReplyIsTakenIntoZeroToNine) {
   // takes the chi-square of the no-planet reference model with the planet
   // at the pixel, which hone leaves in place; every other pixel keeps its map value.
   test::TempDir dir(true);
-  const Mat1<float> map = planet_->c_ua;
+  const Mat1<float> map = mapped(true).c_ua;
   const std::string out = run_hone(true, "0");
   EXPECT_TRUE(has_text(out, "----------------------------------------"));
   ProgramState& s = state();
@@ -183,7 +186,7 @@ TEST_F(Honing, TheTweakReplyIsTakenIntoZeroToNine) {
 // Without the planet, what P(det | a) finds comes from excluded positions
 // alone: counting only chi2 > chi2fit + T gives the same curve.
 TEST_F(Honing, WithoutAPlanetTheProbabilityComesFromExcludedZonesAlone) {
-  state() = *flat_;
+  state() = mapped(false);
   ProgramState& s = state();
   pthresholds();
   pdeta();
@@ -199,7 +202,7 @@ TEST_F(Honing, WithoutAPlanetTheProbabilityComesFromExcludedZonesAlone) {
 // agree with pdeta within the sampling error, plus one azimuth pixel's share
 // for the grid's doubled end azimuth (-90 and 270 are both pixels).
 TEST_F(Honing, MonteCarloOrbitsAgreeWithTheDetectionProbability) {
-  state() = *planet_;
+  state() = mapped(true);
   ProgramState& s = state();
   pthresholds();
   pdeta();
