@@ -14,6 +14,7 @@
 #include "core/state/maps.h"
 #include "core/state/model.h"
 #include "core/state/orbits.h"
+#include "core/state/noise.h"
 #include "core/state/planet.h"
 #include "core/state/plot.h"
 #include "core/state/run.h"
@@ -35,6 +36,8 @@ struct Hooks {
   // dump1d); a blank name asks for one. Registered by the command loop.
   std::function<void(const std::string& file, int ncol, int nrow, const float* const* cols)>
       dumpcolumns;
+  std::function<void()> sigmaplot;   // plots of the error-scale and baseline-noise grid
+  std::function<void()> blendplot;   // plots of the blend grid
 };
 
 struct ProgramState : RunState,
@@ -52,6 +55,7 @@ struct ProgramState : RunState,
                       SimplexState,
                       WorkState,
                       OrbitState,
+                      NoiseState,
                       Hooks {};
 
 // The program's state, created on first use.

@@ -18,15 +18,6 @@ namespace zolka {
 
 namespace {
 
-constexpr int mapunit = 10;  // unit number the messages show
-
-void line(std::string& text, std::string_view keyword, const std::string& value) {
-  text += ' ';
-  text += keyword;
-  text += value;
-  text += '\n';
-}
-
 bool is_skip(std::string_view reply) {
   const std::string w = upcase(firstword(reply));
   return w == "NONE" || w == "SKIP";
@@ -37,22 +28,22 @@ bool is_skip(std::string_view reply) {
 std::string maplines(std::string_view kind) {
   const ProgramState& s = state();
   std::string text;
-  line(text, "DELTACHI2(" + std::string(kind) + ")", "");
-  line(text, "CHI2REF", field_real(s.chi2ref));
-  line(text, "MAPQ", field_real(s.qmap));
-  line(text, "MAPFIT", field_int(s.mapfit));
-  line(text, "MAPTWEAK", field_int(s.maptweak));
-  line(text, "MAPDOF", field_int(s.mapdof));
-  line(text, "MAPAXIS1", field_int(s.n_1));
-  line(text, "MAPAXIS2", field_int(s.n_2));
-  for (int i = 1; i <= s.n_1; ++i) line(text, "", field_int(i) + field_real(s.par_1(i)));
-  for (int k = 1; k <= s.n_2; ++k) line(text, "", field_int(k) + field_real(s.par_2(k)));
+  keyline(text, "DELTACHI2(" + std::string(kind) + ")", "");
+  keyline(text, "CHI2REF", field_real(s.chi2ref));
+  keyline(text, "MAPQ", field_real(s.qmap));
+  keyline(text, "MAPFIT", field_int(s.mapfit));
+  keyline(text, "MAPTWEAK", field_int(s.maptweak));
+  keyline(text, "MAPDOF", field_int(s.mapdof));
+  keyline(text, "MAPAXIS1", field_int(s.n_1));
+  keyline(text, "MAPAXIS2", field_int(s.n_2));
+  for (int i = 1; i <= s.n_1; ++i) keyline(text, "", field_int(i) + field_real(s.par_1(i)));
+  for (int k = 1; k <= s.n_2; ++k) keyline(text, "", field_int(k) + field_real(s.par_2(k)));
   for (int k = 1; k <= s.n_2; ++k) {
     for (int i = 1; i <= s.n_1; ++i) {
       const float delta = s.chi2_12((k - 1) * s.n_1 + i) - s.chi2ref;
       const bool last = i == s.n_1 && k == s.n_2;
       if (std::fabs(delta) > mapdelmin || last)
-        line(text, "", field_int(i) + field_int(k) + field_real(delta));
+        keyline(text, "", field_int(i) + field_int(k) + field_real(delta));
     }
   }
   return text;
@@ -88,14 +79,7 @@ void writemap(std::string_view kind) {
   std::string text = maplines(name);
   writepar1(text);
   std::string path;
-  int err = 0;
-  const Written w = write_openfile(mapunit, file, "FORMATTED", text, path, err);
-  if (w != Written::ok) {
-    diag(w == Written::open_failed ? "** ERROR opening file " : "** ERROR writing file ", file);
-    print_reason(err);
-    return;
-  }
-  say("Closed unit", mapunit, " file: ", path);
+  if (write_textfile(file, text, path)) say("Closed unit", textunit, " file: ", path);
 }
 
 }  // namespace zolka

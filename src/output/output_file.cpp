@@ -52,6 +52,22 @@ Written write_openfile(int unit, std::string_view name, std::string_view form,
   return w;
 }
 
+bool write_textfile(std::string_view name, std::string_view text, std::string& path) {
+  int err = 0;
+  const Written w = write_openfile(textunit, name, "FORMATTED", text, path, err);
+  if (w == Written::ok) return true;
+  diag(w == Written::open_failed ? "** ERROR opening file " : "** ERROR writing file ", name);
+  print_reason(err);
+  return false;
+}
+
+void keyline(std::string& text, std::string_view keyword, std::string_view value) {
+  text += ' ';
+  text += keyword;
+  text += value;
+  text += '\n';
+}
+
 void print_reason(int err) {
   if (err != 0) diag("** ", std::strerror(err));
 }

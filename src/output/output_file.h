@@ -8,6 +8,8 @@
 
 namespace zolka {
 
+constexpr int textunit = 10;  // unit number the messages of the parameter and map files show
+
 enum class Written {
   ok,
   open_failed,   // the file could not be created (no such directory, a directory, no permission)
@@ -32,6 +34,13 @@ std::string file_name(std::string_view reply);
 // then 0.
 Written write_openfile(int unit, std::string_view name, std::string_view form,
                        std::string_view text, std::string& path, int& err);
+
+// Writes a text file (write_openfile on textunit). A failure prints "** ERROR opening file " or "**
+// ERROR writing file " with the name, then the reason. path is the path written.
+bool write_textfile(std::string_view name, std::string_view text, std::string& path);
+
+// Appends a line of the keyword files: one blank, the keyword, the value.
+void keyline(std::string& text, std::string_view keyword, std::string_view value = "");
 
 // Prints the system's reason for a failure, "** No such file or directory";
 // nothing for err 0.

@@ -15,15 +15,6 @@ namespace zolka {
 
 namespace {
 
-constexpr int parunit = 10;  // unit number the messages show
-
-void line(std::string& text, std::string_view keyword, const std::string& value = "") {
-  text += ' ';
-  text += keyword;
-  text += value;
-  text += '\n';
-}
-
 void empty_line(std::string& text) {
   text += '\n';
 }
@@ -32,52 +23,52 @@ void empty_line(std::string& text) {
 
 void writepar1(std::string& text) {
   ProgramState& s = state();
-  line(text, "EVENT ", std::string(trimmed(s.event)));
-  line(text, "ALIAS ", std::string(trimmed(s.alias)));
+  keyline(text, "EVENT ", std::string(trimmed(s.event)));
+  keyline(text, "ALIAS ", std::string(trimmed(s.alias)));
   empty_line(text);
-  line(text, "FITCODE ZOLKA");
-  line(text, "MODEL PSPL");
-  line(text, "T0", field_double(s.hjd0 - s.mjd0));
-  line(text, "SIG(T0)", field_real(s.sigt0));
-  line(text, "TE", field_real(s.te));
-  line(text, "SIG(TE)", field_real(s.sigte));
-  line(text, "U0", field_real(s.y0));
-  line(text, "SIG(u0)", field_real(s.sigy0));
-  line(text, "A0", field_real(s.a0));
-  line(text, "SIG(A0)", field_real(s.siga0));
-  line(text, "I0", field_real(s.smag0));
-  line(text, "SIG(I0)", field_real(s.sigm0));
-  line(text, "B0", field_real(s.b0) + "  = FB/FS");
+  keyline(text, "FITCODE ZOLKA");
+  keyline(text, "MODEL PSPL");
+  keyline(text, "T0", field_double(s.hjd0 - s.mjd0));
+  keyline(text, "SIG(T0)", field_real(s.sigt0));
+  keyline(text, "TE", field_real(s.te));
+  keyline(text, "SIG(TE)", field_real(s.sigte));
+  keyline(text, "U0", field_real(s.y0));
+  keyline(text, "SIG(u0)", field_real(s.sigy0));
+  keyline(text, "A0", field_real(s.a0));
+  keyline(text, "SIG(A0)", field_real(s.siga0));
+  keyline(text, "I0", field_real(s.smag0));
+  keyline(text, "SIG(I0)", field_real(s.sigm0));
+  keyline(text, "B0", field_real(s.b0) + "  = FB/FS");
   // No uncertainty of the blend ratio is computed.
-  line(text, "SIG(B0)", field_real(0.0f));
+  keyline(text, "SIG(B0)", field_real(0.0f));
   empty_line(text);
-  line(text, "PMAX", field_real(s.prioritymax));
+  keyline(text, "PMAX", field_real(s.prioritymax));
   empty_line(text);
-  line(text, "NPFIT", field_int(s.npfit));
-  line(text, "CHI2_4", field_real(s.chi2_4));
-  line(text, "CHI2_5", field_real(s.chi2_5));
-  line(text, "CHI2_6", field_real(s.chi2_6));
-  line(text, "CHI2_7", field_real(s.chi2_7));
+  keyline(text, "NPFIT", field_int(s.npfit));
+  keyline(text, "CHI2_4", field_real(s.chi2_4));
+  keyline(text, "CHI2_5", field_real(s.chi2_5));
+  keyline(text, "CHI2_6", field_real(s.chi2_6));
+  keyline(text, "CHI2_7", field_real(s.chi2_7));
   empty_line(text);
-  line(text, "INLIST ", std::string(trimmed(s.datfile)));
-  line(text, "NDATA", field_int(s.ndata));
-  line(text, "NSITE", field_int(s.nloc));
+  keyline(text, "INLIST ", std::string(trimmed(s.datfile)));
+  keyline(text, "NDATA", field_int(s.ndata));
+  keyline(text, "NSITE", field_int(s.nloc));
   for (int l = 1; l <= s.nloc; ++l) {
     setsite(l);
     empty_line(text);
-    line(text, "SITE ", std::string(trimmed(s.site)));
-    line(text, "GLAT", field_double(s.glat));
-    line(text, "GLON", field_double(s.glon));
-    line(text, "ELEV", field_double(s.elev));
-    line(text, "DIAM", field_real(s.diam));
-    line(text, "LCFILE ", std::string(trimmed(s.datfile_l(l))));
-    line(text, "NDAT", field_int(s.ndat_l(l)));
-    line(text, "FS", field_real(s.fs));
-    line(text, "FB", field_real(s.fb));
-    line(text, "APIV", field_real(s.apiv));
-    line(text, "SYSERR", field_real(s.syserr));
-    line(text, "SIG0", field_real(s.sigmag0));
-    line(text, "ERBSCL", field_real(s.erbscl));
+    keyline(text, "SITE ", std::string(trimmed(s.site)));
+    keyline(text, "GLAT", field_double(s.glat));
+    keyline(text, "GLON", field_double(s.glon));
+    keyline(text, "ELEV", field_double(s.elev));
+    keyline(text, "DIAM", field_real(s.diam));
+    keyline(text, "LCFILE ", std::string(trimmed(s.datfile_l(l))));
+    keyline(text, "NDAT", field_int(s.ndat_l(l)));
+    keyline(text, "FS", field_real(s.fs));
+    keyline(text, "FB", field_real(s.fb));
+    keyline(text, "APIV", field_real(s.apiv));
+    keyline(text, "SYSERR", field_real(s.syserr));
+    keyline(text, "SIG0", field_real(s.sigmag0));
+    keyline(text, "ERBSCL", field_real(s.erbscl));
   }
   setsite(1);
 }
@@ -87,13 +78,7 @@ bool writeparams(std::string_view file) {
   std::string text;
   writepar1(text);
   std::string path;
-  int err = 0;
-  const Written w = write_openfile(parunit, name, "FORMATTED", text, path, err);
-  if (w != Written::ok) {
-    diag(w == Written::open_failed ? "** ERROR opening file " : "** ERROR writing file ", name);
-    print_reason(err);
-    return false;
-  }
+  if (!write_textfile(name, text, path)) return false;
   say("Output file closed: ", path);
   state().parfile = name;
   return true;

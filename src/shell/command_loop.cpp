@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "graphics/device.h"
+#include "graphics/noise_plots.h"
 #include "graphics/site_style.h"
 #include "output/dumps.h"
 #include "shell/commands.h"
@@ -73,8 +74,8 @@ const std::vector<Command>& table() {
       {"D data", [](const Reply& r) { return first_is(r, 'D'); }, run_data, After::menu},
       {"no data: menu", [](const Reply&) { return !has_data(); }, nullptr, After::menu},
       {"F fit", [](const Reply& r) { return first_is(r, 'F'); }, run_fit, After::prompt},
-      {"S sigma grid", [](const Reply& r) { return first_is(r, 'S'); }, nullptr, After::menu},
-      {"BB blend grid", [](const Reply& r) { return first_two(r, "BB"); }, nullptr, After::menu},
+      {"S sigma grid", [](const Reply& r) { return first_is(r, 'S'); }, run_sigma, After::menu},
+      {"BB blend grid", [](const Reply& r) { return first_two(r, "BB"); }, run_blend, After::menu},
       {"B blend plot", [](const Reply& r) { return first_is(r, 'B'); }, run_plot, After::menu},
       {"U u-q grid", [](const Reply& r) { return first_is(r, 'U'); }, nullptr, After::menu},
       {"H hone", [](const Reply& r) { return first_is(r, 'H'); }, run_hone, After::menu},
@@ -94,6 +95,9 @@ void initzolka() {
   state().dumpcolumns = [](const std::string& file, int ncol, int nrow, const float* const* cols) {
     dump1d_columns(file, ncol, nrow, std::span<const float* const>(cols, ncol));
   };
+  // The noise and blend grids draw through these.
+  state().sigmaplot = sigmaplot;
+  state().blendplot = blendplot;
 }
 
 void banner() {

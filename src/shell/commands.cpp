@@ -22,6 +22,8 @@
 #include "shell/fit_command.h"
 #include "model/now.h"
 #include "model/startup.h"
+#include "noise/blend_grid.h"
+#include "noise/sigma_grid.h"
 
 namespace zolka {
 
@@ -114,6 +116,16 @@ void run_hone(const Reply&) {
 
 void run_plot(const Reply& r) {
   mplot(r.raw);
+}
+
+void run_sigma(const Reply&) {
+  gridsigma();
+  needs();
+}
+
+void run_blend(const Reply&) {
+  gridblend();
+  needs();
 }
 
 void run_data(const Reply&) {

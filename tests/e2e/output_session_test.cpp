@@ -22,11 +22,7 @@ using test::run_zolka;
 using test::TempDir;
 
 void write_planet_event(const TempDir& dir) {
-  sim::SimEvent ev = test::planet_event(0.95f);
-  ev.sites[0].npts = 150;
-  ev.sites[1].npts = 120;
-  ev.sites[2].npts = 100;
-  sim::write_event(ev, dir.path().string(), "zolka::sim::write_event in output_session_test");
+  test::write_session_event(dir.path().string(), "zolka::sim::write_event in output_session_test");
 }
 
 // The number after `key` in the first line of out that holds it.
