@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "core/constants.h"
 #include "core/state/fit.h"
@@ -12,6 +13,7 @@
 #include "core/state/images.h"
 #include "core/state/maps.h"
 #include "core/state/model.h"
+#include "core/state/orbits.h"
 #include "core/state/noise.h"
 #include "core/state/planet.h"
 #include "core/state/plot.h"
@@ -30,6 +32,10 @@ namespace zolka {
 struct Hooks {
   std::function<void()> amoebaplot;  // simplex progress plot after a fit
   std::function<void()> closeplot;   // closes an open plot device (end of run, fatal stop)
+  // Writes ncol columns of nrow values to a column file (the output layer's
+  // dump1d); a blank name asks for one. Registered by the command loop.
+  std::function<void(const std::string& file, int ncol, int nrow, const float* const* cols)>
+      dumpcolumns;
   std::function<void()> sigmaplot;   // plots of the error-scale and baseline-noise grid
   std::function<void()> blendplot;   // plots of the blend grid
 };
@@ -48,6 +54,7 @@ struct ProgramState : RunState,
                       StackState,
                       SimplexState,
                       WorkState,
+                      OrbitState,
                       NoiseState,
                       Hooks {};
 

@@ -9,6 +9,7 @@
 #include "graphics/light_curve.h"
 #include "graphics/magnification_plots.h"
 #include "graphics/map_display.h"
+#include "graphics/orbit_plots.h"
 #include "graphics/pgplot.h"
 #include "graphics/residual_plots.h"
 #include "core/console.h"
@@ -42,8 +43,8 @@ constexpr Panel panels[] = {
     {'L', [] { gridfit("UA"); }, 'C'},   // chi-square map over u, alpha
     {'M', magplot, 'T'},                 // light curve
     {'N', eplot, 'T'},                   // normalised residuals
-    {'O', nullptr, 'T'},                 // orbit detection-probability map: oplot(1.0)
-    {'P', nullptr, 'T'},                 // detection probability against orbit radius: pplot
+    {'O', [] { oplot(1.0f); }, 'T'},     // projected orbit of radius R_E
+    {'P', pplot, 'T'},                   // detection probability against orbit radius
     {'R', rplot, 'T'},                   // magnitude residuals
     {'V', [] { gridfit("TF"); }, 'C'},   // chi-square map over t, f
     {'Y', skyplot, 'T'},                 // sky correlations

@@ -2,12 +2,15 @@
 
 #include <cstdio>
 #include <functional>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "graphics/amoeba_plot.h"
 #include "graphics/device.h"
 #include "graphics/noise_plots.h"
 #include "graphics/site_style.h"
+#include "output/dumps.h"
 #include "shell/commands.h"
 #include "core/console.h"
 #include "core/print.h"
@@ -76,7 +79,7 @@ const std::vector<Command>& table() {
       {"BB blend grid", [](const Reply& r) { return first_two(r, "BB"); }, run_blend, After::menu},
       {"B blend plot", [](const Reply& r) { return first_is(r, 'B'); }, run_plot, After::menu},
       {"U u-q grid", [](const Reply& r) { return first_is(r, 'U'); }, nullptr, After::menu},
-      {"H hone", [](const Reply& r) { return first_is(r, 'H'); }, nullptr, After::menu},
+      {"H hone", [](const Reply& r) { return first_is(r, 'H'); }, run_hone, After::menu},
       {"W write", [](const Reply& r) { return first_is(r, 'W'); }, run_write, After::prompt},
   };
   return rows;
@@ -91,6 +94,10 @@ void initzolka() {
   state().closeplot = closeplot;
   // The fits draw their simplex progress through this hook unless it is muted.
   state().amoebaplot = [] { amoebaplot(); };
+  // The probability curves of the P panel leave their column file through the column dump.
+  state().dumpcolumns = [](const std::string& file, int ncol, int nrow, const float* const* cols) {
+    dump1d_columns(file, ncol, nrow, std::span<const float* const>(cols, ncol));
+  };
   // The noise and blend grids draw through these.
   state().sigmaplot = sigmaplot;
   state().blendplot = blendplot;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "detect/hone.h"
 #include "fit/captions.h"
 #include "fit/covariance.h"
 #include "fit/guess.h"
@@ -106,6 +107,12 @@ void run_fit(const Reply&) {
   showbigcov(0.5f);
   showcov();
   showparsig();
+}
+
+void run_hone(const Reply&) {
+  hone();
+  // The honed chi-squares are in the u,a cache: neither map may be reused.
+  needs();
 }
 
 void run_plot(const Reply& r) {
