@@ -5,6 +5,9 @@
 #include <limits>
 #include <string>
 
+#include "core/print.h"
+#include "core/state.h"
+#include "core/text.h"
 #include "detect/chi2map.h"
 #include "detect/grids.h"
 #include "detect/map_profiles.h"
@@ -17,13 +20,10 @@
 #include "graphics/planet_marker.h"
 #include "lens/planet_geometry.h"
 #include "lens/point_images.h"
-#include "numeric/angles.h"
-#include "numeric/rounding.h"
-#include "core/print.h"
-#include "core/state.h"
-#include "core/text.h"
 #include "model/stacks.h"
 #include "model/time_axis.h"
+#include "numeric/angles.h"
+#include "numeric/rounding.h"
 
 namespace zolka {
 
@@ -124,6 +124,11 @@ void draw_best_planet(const std::string& o, const Window& win) {
 }
 
 }  // namespace
+
+float minor_azimuth(float a, float lo) {
+  const float m = a - 180;
+  return m < lo ? m + 360 : m;
+}
 
 Crosshair crosshair(std::string_view opt) {
   const ProgramState& s = state();
@@ -320,12 +325,13 @@ void drawmap(std::string_view opt) {
   } else if (o == "UA") {
     win.hline(-90);
     win.hline(90);
-    // The source's azimuth at tau = -1, 0, 1, and the minor image's opposite it.
+    // The source's azimuth at tau = -1, 0, 1, and the minor image's opposite
+    // it, half a turn away, on whichever side of it lies in the window.
     pgsls(4);
     for (float tau : {-1.0f, 0.0f, 1.0f}) {
       const float a = xy2deg(tau, s.y0);
       win.hline(a);
-      win.hline(a - 180);
+      win.hline(minor_azimuth(a, win.y1));
     }
     pgsls(1);
     win.vline(0);

@@ -25,6 +25,7 @@
 // PGPLOT's.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "core/array1.h"
@@ -107,6 +108,12 @@ void pgqwin(float& x1, float& x2, float& y1, float& y2);
 // The viewport, and the character size, in normalised device coordinates.
 void pgqvp(float& x1, float& x2, float& y1, float& y2);
 void pgqcs(float& xch, float& ych);
+
+// A text as it is handed to the drawing library: printable ASCII, with the
+// characters the library would read as TeX-like sub- and superscripts or
+// groups ("_", "^", "{", "}") escaped, so that they are drawn as typed, as
+// PGPLOT draws them. PGPLOT's escapes (\u, \d, \g) pass unchanged.
+std::string plot_text(std::string_view text);
 
 // The colour-name table: red, green and blue (0 to 1) of a colour name. Case,
 // blanks and the spelling grey/gray do not matter ("Dark Sea Green" is

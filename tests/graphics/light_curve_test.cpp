@@ -7,16 +7,16 @@
 #include <cmath>
 #include <sstream>
 
+#include "core/state.h"
 #include "fit/fit_fixture.h"
 #include "graphics/device.h"
 #include "graphics/legend.h"
 #include "graphics/pgplot.h"
 #include "graphics/site_style.h"
 #include "lens/point_lens.h"
-#include "plot_checks.h"
-#include "core/state.h"
 #include "model/now.h"
 #include "model/photometry.h"
+#include "plot_checks.h"
 #include "support/support.h"
 
 namespace zolka {
@@ -233,8 +233,9 @@ TEST_F(LightCurve, SourceRightBehindTheLens) {
   float x1, x2, y1, y2;
   ASSERT_TRUE(line >> w >> x1 >> x2 >> y1 >> y2);
   EXPECT_TRUE(std::isfinite(y1) && std::isfinite(y2));
-  // The legend's lens line shows the infinite peak as such.
-  EXPECT_NE(legend_lines()[2].text.find("A\\d0\\u=Infinity"), std::string::npos);
+  // The legend's lens line shows the infinite peak as a field of asterisks.
+  EXPECT_NE(legend_lines()[2].text.find("A\\d0\\u=*****"), std::string::npos)
+      << legend_lines()[2].text;
 }
 
 }  // namespace

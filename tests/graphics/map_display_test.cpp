@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/state.h"
 #include "fit/fit_fixture.h"
 #include "graphics/device.h"
 #include "graphics/image_paths.h"
@@ -21,7 +22,6 @@
 #include "lens/point_lens.h"
 #include "numeric/angles.h"
 #include "plot_checks.h"
-#include "core/state.h"
 #include "support/support.h"
 
 namespace zolka {
@@ -192,6 +192,19 @@ TEST_F(MapDisplay, CrosshairLines) {
   EXPECT_FLOAT_EQ(fq.x, s.fpl);
   EXPECT_FLOAT_EQ(fq.y[0], -2);
   EXPECT_EQ(crosshair("QQ").ny, 0);
+}
+
+TEST(MinorImage, AzimuthHalfATurnAwayInsideTheWindow) {
+  // The u,a window spans -90 .. 270 degrees.
+  const struct {
+    float a, minor;
+  } cases[] = {{100, -80}, {-60, 120}, {30, 210}, {89, -91 + 360}, {90, -90}, {250, 70}};
+  for (const auto& c : cases) {
+    const float m = minor_azimuth(c.a, -90);
+    EXPECT_FLOAT_EQ(m, c.minor) << "a=" << c.a;
+    EXPECT_GE(m, -90) << "a=" << c.a;
+    EXPECT_LE(m, 270) << "a=" << c.a;
+  }
 }
 
 TEST_F(MapDisplay, StrongDetectionDrawsTheProfilesAlongTheEdges) {

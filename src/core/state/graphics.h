@@ -32,6 +32,8 @@ struct PgDevice {
   std::string file;     // file the plot is written to (empty for screen and null)
   std::string tmpfile;  // temporary file beside `file`, renamed to it when the plot closes
   std::string scratch;  // PNG page the drawing library writes, in a scratch directory
+  float chscale = 1;    // library character size per PGPLOT character size on this page
+  float chsize = 1;     // character size last set by the program (PGPLOT's units)
 };
 
 struct GraphicsState {
