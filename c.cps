@@ -1,6 +1,6 @@
 %!PS-Adobe-3.0
 %%Creator: cairo 1.16.0 (https://cairographics.org)
-%%CreationDate: Sat Dec 12 16:31:39 2026
+%%CreationDate: Sat Dec 12 17:09:24 2026
 %%Pages: 1
 %%DocumentData: Clean7Bit
 %%LanguageLevel: 2

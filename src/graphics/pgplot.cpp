@@ -50,6 +50,31 @@ struct DeviceKind {
   const char* dflt = "";  // file name when the device name gives none
 };
 
+// Devices whose file the library writes itself (the others draw PNG pages
+// in a scratch directory): the library's device name and the file's suffix.
+bool direct_file(int kind) {
+  return kind == PgDevice::postscript || kind == PgDevice::pdf || kind == PgDevice::svg;
+}
+const char* library_device(const DeviceKind& k) {
+  if (k.kind == PgDevice::pdf) return k.portrait ? "/vpdf" : "/pdf";
+  if (k.kind == PgDevice::svg) return k.portrait ? "/vsvg" : "/svg";
+  return k.portrait ? "/vps" : "/ps";
+}
+const char* file_suffix(int kind) {
+  switch (kind) {
+    case PgDevice::postscript:
+      return ".ps";
+    case PgDevice::pdf:
+      return ".pdf";
+    case PgDevice::svg:
+      return ".svg";
+    case PgDevice::gif:
+      return ".gif";
+    default:
+      return ".png";
+  }
+}
+
 bool parse_device(std::string_view device, DeviceSpec& spec) {
   std::string s(trimmed(device));
   while (!s.empty() && s.front() == ' ') s.erase(0, 1);
@@ -83,6 +108,10 @@ DeviceKind device_kind(const std::string& type) {
   if (type == "GIF") return {K::gif, false, false, "pgplot.gif"};
   if (type == "VGIF") return {K::gif, false, true, "pgplot.gif"};
   if (type == "PNG") return {K::png, false, false, "pgplot.png"};
+  if (type == "PDF") return {K::pdf, false, false, "pgplot.pdf"};
+  if (type == "VPDF") return {K::pdf, false, true, "pgplot.pdf"};
+  if (type == "SVG") return {K::svg, false, false, "pgplot.svg"};
+  if (type == "VSVG") return {K::svg, false, true, "pgplot.svg"};
   return {};
 }
 
@@ -94,6 +123,8 @@ void device_types() {
   say("  file/CPS      colour PostScript, landscape; /VCPS portrait");
   say("  file/GIF      GIF image, landscape; /VGIF portrait");
   say("  file/PNG      PNG image");
+  say("  file/PDF      PDF document, landscape; /VPDF portrait");
+  say("  file/SVG      SVG drawing, landscape; /VSVG portrait");
 }
 
 // PGPLOT's own device prompt, asked on the console.
@@ -127,6 +158,7 @@ void default_attributes() {
   d.chsize = 1;
   cpgsch(d.chscale);
   cpgsfs(1);
+  cpgstbg(-1);
   d.ci = 1;
 }
 
@@ -170,20 +202,16 @@ int open_screen(int nx, int ny) {
 
 int open_file(const DeviceKind& k, const std::string& file, int nx, int ny) {
   const std::string target = file.empty() ? std::string(k.dflt) : file;
-  const bool ps = k.kind == PgDevice::postscript;
+  const bool ps = direct_file(k.kind);
   std::string why;
-  const std::string tmp = plot_tmpfile(target,
-                                       ps                        ? ".ps"
-                                       : k.kind == PgDevice::gif ? ".gif"
-                                                                 : ".png",
-                                       why);
+  const std::string tmp = plot_tmpfile(target, file_suffix(k.kind), why);
   const std::string scratch = tmp.empty() || ps ? "" : plot_scratch(why);
   if (tmp.empty() || (!ps && scratch.empty())) {
     diag("** PGBEGIN: cannot write plot file " + target + ": " + why);
     discard_plot_files(tmp, "");
     return 0;
   }
-  const std::string spec = ps ? tmp + (k.portrait ? "/vps" : "/ps") : scratch + "/png";
+  const std::string spec = ps ? tmp + library_device(k) : scratch + "/png";
   if (cpgbeg(0, spec.c_str(), nx, ny) != 1) {
     diag("** PGBEGIN: the plotting library cannot open " + target);
     discard_plot_files(tmp, scratch);
@@ -552,6 +580,10 @@ void pgend() {
   d = PgDevice{};
   if (done.kind == PgDevice::postscript)
     finish_postscript(done.tmpfile, done.file);
+  else if (done.kind == PgDevice::pdf)
+    finish_file(done.tmpfile, done.file, "%%EOF", "PDF");
+  else if (done.kind == PgDevice::svg)
+    finish_file(done.tmpfile, done.file, "</svg>", "SVG");
   else if (done.kind == PgDevice::png || done.kind == PgDevice::gif)
     finish_pages(done.scratch, done.tmpfile, done.file, done.kind == PgDevice::gif);
 }
@@ -793,6 +825,9 @@ void pgslw(int lw) {
 void pgsfs(int fs) {
   cpgsfs(fs);
 }
+void pgstbg(int tbci) {
+  cpgstbg(tbci);
+}
 void pgqch(float& size) {
   if (state().pgdev.open)
     size = state().pgdev.chsize;
@@ -804,6 +839,9 @@ void pgqvp(float& x1, float& x2, float& y1, float& y2) {
 }
 void pgqcs(float& xch, float& ych) {
   cpgqcs(0, &xch, &ych);
+}
+void pglen(int units, std::string_view text, float& xl, float& yl) {
+  cpglen(units, plot_text(text).c_str(), &xl, &yl);
 }
 void pgqfs(int& fs) {
   cpgqfs(&fs);

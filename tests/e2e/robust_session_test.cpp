@@ -124,6 +124,19 @@ TEST(RobustSession, CommandsNotBuiltSaySo) {
   EXPECT_EQ(count_text(out, "PGSTART device type"), 1);
 }
 
+TEST(RobustSession, AFailedDeviceOffersTheNullDeviceNext) {
+  // A device that cannot open: the next default is N, so the script's blank
+  // line opens the null device instead of asking the same question forever.
+  TempDir dir;
+  const auto r = run_zolka("M\nB\n/NOSUCH\n\n\n", dir.path());
+  EXPECT_EQ(r.status, 0);
+  const std::string& out = r.output;
+  EXPECT_TRUE(has_text(out, "** FAILED TO OPEN PLOT."));
+  EXPECT_TRUE(has_text(out, " PGSTART device type (H=help) [N] "));
+  EXPECT_TRUE(has_text(out, "PGBEGIN( 0, \"/NU\""));
+  EXPECT_TRUE(has_text(out, "End of input"));
+}
+
 TEST(RobustSession, CommandLine) {
   TempDir dir;
   const auto help = run_zolka("", dir.path(), "", "--help");

@@ -250,6 +250,34 @@ TEST_F(MapDisplay, EveryKindToPostScript) {
   EXPECT_NE(out.find(" timeaxis ******"), std::string::npos);
 }
 
+// A map keeps its title, labels and wedge numbers on the page on every
+// device, clear of the page's edges.
+TEST_F(MapDisplay, EveryDeviceKeepsTheLabelsOnThePage) {
+  for (const char* opt : {"XY", "UA", "FQ"}) {
+    for (const char* type : {"PNG", "CPS", "VPS"}) {
+      SCOPED_TRACE(std::string(opt) + " " + type);
+      if (std::string(opt) == "UA")
+        make_ua(40);
+      else
+        make_xy(40);
+      const bool ps = std::string(type) != "PNG";
+      const std::string name = std::string(opt) + "_" + type + (ps ? ".ps" : ".png");
+      open(name, type);
+      drawmap(opt);
+      pgend();
+      const auto page = test::page_picture(dir.file(name));
+      if (!page) GTEST_SKIP() << "no ghostscript";
+      ASSERT_GT(page->width, 0);
+      const test::PageInk ink = test::page_ink(*page, 3, 0.2f);
+      EXPECT_EQ(ink.edge, 0);
+      if (std::string(type) == "VPS") continue;  // the map stands in the page's middle
+      EXPECT_GT(ink.bottom, 50);
+      EXPECT_GT(ink.left, 50);
+      EXPECT_GT(ink.top, 50);
+    }
+  }
+}
+
 TEST_F(MapDisplay, BadMapsLeaveAnEmptyPanel) {
   ProgramState& s = state();
   open("bad.png");

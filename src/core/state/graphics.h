@@ -19,7 +19,7 @@ struct PrintQueue {
 // accepts; a screen window stays on show after its plot is closed until the
 // next plot opens or the run ends.
 struct PgDevice {
-  enum Kind { none, screen, null, postscript, png, gif };
+  enum Kind { none, screen, null, postscript, png, gif, pdf, svg };
   int kind = none;      // Kind of the open (or on-show) device
   bool open = false;    // a plot is open for drawing
   bool onshow = false;  // a closed screen plot still shown in its window
