@@ -1,6 +1,8 @@
 #include "core/summary_files.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 
@@ -27,6 +29,25 @@ bool write_file_whole(const std::string& path, std::string_view text) {
     return false;
   }
   return true;
+}
+
+bool write_file_whole(const std::string& path, std::string_view text, int& err) {
+  if (path.find('\0') != std::string::npos) {  // would name a different, shorter path
+    err = EINVAL;
+    return false;
+  }
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    err = S_ISDIR(st.st_mode) ? EISDIR : EPERM;
+    return false;
+  }
+  errno = 0;
+  if (write_file_whole(path, text)) {
+    err = 0;
+    return true;
+  }
+  err = errno != 0 ? errno : EIO;
+  return false;
 }
 
 bool summary_line(int unit, std::string_view line) {

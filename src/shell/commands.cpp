@@ -17,9 +17,13 @@
 #include "lightcurve/store.h"
 #include "model/now.h"
 #include "model/startup.h"
+#include "noise/blend_grid.h"
+#include "noise/sigma_grid.h"
+#include "output/parameter_file.h"
 #include "shell/command_loop.h"
 #include "shell/edit_parameters.h"
 #include "shell/fit_command.h"
+#include "shell/rebin_dialogue.h"
 
 namespace zolka {
 
@@ -119,8 +123,27 @@ void run_plot(const Reply& r) {
   mplot(r.raw);
 }
 
+void run_rebin(const Reply&) {
+  rebindata();
+}
+
+void run_sigma(const Reply&) {
+  gridsigma();
+  needs();
+}
+
+void run_blend(const Reply&) {
+  gridblend();
+  needs();
+}
+
 void run_data(const Reply&) {
   if (newdata()) afterload();
+  needs();
+}
+
+void run_write(const Reply& r) {
+  writeout(r.raw);
   needs();
 }
 

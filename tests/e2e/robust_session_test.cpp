@@ -113,14 +113,14 @@ TEST(RobustSession, AbsurdValuesAreRefused) {
 TEST(RobustSession, CommandsNotBuiltSaySo) {
   TempDir dir;
   copy_example(dir);
-  const auto r = run_zolka("D\n@OB08123\nW\nS\nBB\nU\nH\nX\nR\nMR\nN\n\n", dir.path());
+  const auto r = run_zolka("D\n@OB08123\nU\nH\nP\nMP\nN\n\n", dir.path());
   EXPECT_EQ(r.status, 0);
   const std::string& out = r.output;
-  for (const char* c : {"W", "S", "BB", "U", "H", "X"})
+  for (const char* c : {"U", "H"})
     EXPECT_EQ(count_text(out, std::string(" ** ") + c + ": not available yet."), 1) << c;
-  // "R" alone opens no plot; in "MR" the light curve is drawn, R's panel
+  // "P" alone opens no plot; in "MP" the light curve is drawn, P's panel
   // stays empty.
-  EXPECT_EQ(count_text(out, " ** R: not available yet."), 2);
+  EXPECT_EQ(count_text(out, " ** P: not available yet."), 2);
   EXPECT_EQ(count_text(out, "PGSTART device type"), 1);
 }
 
