@@ -32,8 +32,11 @@ void write(std::string_view text) {
   out() << text;
 }
 
+// Every line is flushed as it is written, so that a long computation's
+// progress reaches a log file or a pipe (| tee) as it is printed.
 void line(std::string_view text) {
   out() << text << '\n';
+  out().flush();
 }
 
 void flush() {

@@ -31,7 +31,8 @@ void capture(std::ostream* to);
 
 // Writes text without a newline (a prompt; the cursor stays on the line).
 void write(std::string_view text);
-// Writes text and a newline.
+// Writes text and a newline, and flushes the output (line by line, also
+// into a file or a pipe).
 void line(std::string_view text);
 // Flushes the output, for example before the shell takes the terminal.
 void flush();

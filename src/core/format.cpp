@@ -20,10 +20,10 @@ std::string right(const std::string& s, int w) {
   return std::string(static_cast<std::size_t>(w) - s.size(), ' ') + s;
 }
 
-std::string nonfinite(double v) {
-  if (std::isnan(v)) return "NaN";
-  return v < 0 ? "-Infinity" : "Infinity";
-}
+// Free format of a non-finite value: the asterisks of a field as wide as the
+// general form of the type would take (15 for 32-bit reals, 25 for 64-bit).
+constexpr int freewidth4 = 15;
+constexpr int freewidth8 = 25;
 
 // Drops trailing zeros of a fixed-point mantissa but keeps one decimal.
 void trim_zeros(std::string& m) {
@@ -36,7 +36,7 @@ void trim_zeros(std::string& m) {
 
 // Free-format real with `sig` significant digits; fixed form for lo <= |v| < hi.
 std::string free_real(double v, int sig, double hi) {
-  if (!std::isfinite(v)) return nonfinite(v);
+  if (!std::isfinite(v)) return stars(sig > 7 ? freewidth8 : freewidth4);
   if (v == 0) return "0.0";
   const double a = std::fabs(v);
   char buf[64];
@@ -73,7 +73,7 @@ std::string fmt_i(long long v, int w, int m) {
 }
 
 std::string fmt_f(double v, int w, int d) {
-  if (!std::isfinite(v)) return right(nonfinite(v), w);
+  if (!std::isfinite(v)) return stars(w);
   if (v == 0) v = 0;  // a negative zero (-2.5 log10 1) shows without its sign
   char buf[512];
   if (std::fabs(v) >= 1e300) return stars(w);
@@ -90,7 +90,7 @@ std::string fmt_f(double v, int w, int d) {
 }
 
 std::string fmt_e(double v, int w, int d, int scale) {
-  if (!std::isfinite(v)) return right(nonfinite(v), w);
+  if (!std::isfinite(v)) return stars(w);
   if (v == 0) v = 0;
   d = std::max(d, 0);
   const int before = std::max(scale, 0);                // digits before the point
@@ -129,7 +129,7 @@ std::string fmt_e(double v, int w, int d, int scale) {
 }
 
 std::string fmt_g(double v, int w, int d) {
-  if (!std::isfinite(v)) return right(nonfinite(v), w);
+  if (!std::isfinite(v)) return stars(w);
   const double a = std::fabs(v);
   if (a == 0) return right(fmt_f(0, w - 4, std::max(d - 1, 0)) + "    ", w);
   // F editing when 0.1 <= |v| < 10^d (after rounding to d significant digits).

@@ -8,7 +8,8 @@
 //   "A", "A10"  text; "1X" one blank; 'text' a literal; "/" a new line
 //   "(3f8.2)", "(2(i3,1x))"  repeat counts and groups, applied item by item
 // A number too wide for its field prints as a row of asterisks as wide as the
-// field.
+// field, and so does a value that is not finite (NaN, Infinity): in free
+// format as wide as the general form (15 for 32-bit reals, 25 for 64-bit).
 //
 // Free format is the general rendering: an integer as its digits, a 32-bit real
 // with seven significant digits, a 64-bit real with fifteen. Fixed-point form

@@ -22,7 +22,8 @@ std::string read_input() {
 // Reads up to n values of type T into v[0..n-1] following the "Old"/"New"
 // rules: a blank line keeps all; each value read replaces the next old one; a
 // line with fewer values ends; an unreadable value asks again (the values
-// before it stay replaced). Returns how many of the variables were replaced.
+// before it stay replaced); an empty field between commas keeps its old value.
+// Returns how many of the variables were replaced.
 template <class T>
 int inq_n(std::string_view prompt, T* v[], int n) {
   const std::string_view p = trimmed(prompt);
@@ -34,11 +35,15 @@ int inq_n(std::string_view prompt, T* v[], int n) {
     console::write(" New " + std::string(p) + " : ");
     const std::string line = read_input();
     if (len1(line) == 0) return taken;
-    ValueReader r(line);
+    ValueReader r(line, ValueReader::fields);
     for (int k = 0; k < n; ++k) {
       T x{};
       const ValueReader::Status st = r.next(x);
       if (st == ValueReader::none) return taken;
+      if (st == ValueReader::empty) {
+        if (k + 1 == n) return taken;
+        continue;
+      }
       if (st == ValueReader::bad) break;
       *v[k] = x;
       taken = std::max(taken, k + 1);

@@ -136,6 +136,11 @@ void append_f(std::string& buf, float v, std::string_view fmt, int buflen) {
 
 void append_n(std::string& buf, float v, int n, int buflen) {
   n = std::max(n, 2);
+  if (!std::isfinite(v)) {
+    // Its field of asterisks, never an integer conversion of infinity.
+    append_f(buf, static_cast<double>(v), "(f15.1)", buflen);
+    return;
+  }
   if (v == 0) {
     append_f(buf, 0.0, "(f10.1)", buflen);
     return;

@@ -48,8 +48,22 @@ bool parse_int(std::string_view tok, int& v) {
 }
 
 std::string_view ValueReader::token() {
+  empty_field_ = false;
   if (ended_) return {};
-  while (pos_ < s_.size() && separator(s_[pos_])) ++pos_;
+  if (mode_ == fields) {
+    for (;;) {
+      while (pos_ < s_.size() && separator(s_[pos_]) && s_[pos_] != ',') ++pos_;
+      if (pos_ >= s_.size() || s_[pos_] != ',') break;
+      ++pos_;
+      if (field_open_) {
+        empty_field_ = true;
+        return {};
+      }
+      field_open_ = true;
+    }
+  } else {
+    while (pos_ < s_.size() && separator(s_[pos_])) ++pos_;
+  }
   if (pos_ >= s_.size()) return {};
   if (s_[pos_] == '/') {
     ended_ = true;
@@ -57,11 +71,13 @@ std::string_view ValueReader::token() {
   }
   const std::size_t b = pos_;
   while (pos_ < s_.size() && !separator(s_[pos_]) && s_[pos_] != '/') ++pos_;
+  field_open_ = false;
   return s_.substr(b, pos_ - b);
 }
 
 ValueReader::Status ValueReader::next(double& v) {
   const std::string_view t = token();
+  if (empty_field_) return empty;
   if (t.empty()) return none;
   return parse_real(t, v) ? ok : bad;
 }
@@ -77,6 +93,7 @@ ValueReader::Status ValueReader::next(float& v) {
 
 ValueReader::Status ValueReader::next(int& v) {
   const std::string_view t = token();
+  if (empty_field_) return empty;
   if (t.empty()) return none;
   return parse_int(t, v) ? ok : bad;
 }

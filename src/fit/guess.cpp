@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/print.h"
+#include "core/state.h"
 #include "fit/badness.h"
 #include "fit/parameter_listing.h"
 #include "lens/point_lens.h"
+#include "model/current_site.h"
 #include "numeric/rounding.h"
 #include "numeric/stats.h"
-#include "core/print.h"
-#include "core/state.h"
-#include "model/current_site.h"
 
 namespace zolka {
 
@@ -239,6 +239,7 @@ void guesslens() {
   s.npfit = 1;
   fitfsfb();
   say("guesslens final parameters:");
+  showpar();
   say("*********************************");
 }
 

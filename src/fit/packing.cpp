@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/print.h"
+#include "core/state.h"
 #include "lens/planet_geometry.h"
 #include "lens/point_lens.h"
 #include "numeric/rounding.h"
-#include "core/print.h"
-#include "core/state.h"
 
 namespace zolka {
 
@@ -40,10 +40,13 @@ void safe(float* p, float* dp) {
   s.kpar(5) = 3;
   const float a0 = packing_a0(s);
   if (n >= 2) {
-    const float t0 = static_cast<float>(s.hjd0 - s.mjd0);
+    // The offset from the nearest whole day is taken in double precision:
+    // formed from the single-precision t0 (spacing about 0.0005 d near 4500)
+    // it would move the peak time by up to 20 s at every repacking.
+    const double t0 = s.hjd0 - s.mjd0;
     const int k = nint(t0);
     s.safety(3) = k;
-    p[0] = t0 - static_cast<float>(k);
+    p[0] = static_cast<float>(t0 - k);
     dp[0] = 0.05f * s.te * thalf(a0);
   }
   if (n >= 3) {

@@ -5,9 +5,6 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "graphics/pgplot.h"
-#include "lightcurve/files.h"
-#include "numeric/rounding.h"
 #include "core/console.h"
 #include "core/format.h"
 #include "core/print.h"
@@ -15,6 +12,9 @@
 #include "core/system.h"
 #include "core/text.h"
 #include "core/values.h"
+#include "graphics/pgplot.h"
+#include "lightcurve/files.h"
+#include "numeric/rounding.h"
 
 namespace zolka {
 
@@ -249,6 +249,9 @@ void pgstart(int& nx, int& ny, int& isnew) {
       return;
     }
     say("** FAILED TO OPEN PLOT.");
+    // The next default is the null device, which always opens: a blank
+    // reply (or a script's next line) does not meet the same failure again.
+    s.pgstartmode = 'N';
   }
 }
 

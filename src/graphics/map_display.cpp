@@ -5,6 +5,9 @@
 #include <limits>
 #include <string>
 
+#include "core/print.h"
+#include "core/state.h"
+#include "core/text.h"
 #include "detect/chi2map.h"
 #include "detect/grids.h"
 #include "detect/map_profiles.h"
@@ -17,13 +20,10 @@
 #include "graphics/planet_marker.h"
 #include "lens/planet_geometry.h"
 #include "lens/point_images.h"
-#include "numeric/angles.h"
-#include "numeric/rounding.h"
-#include "core/print.h"
-#include "core/state.h"
-#include "core/text.h"
 #include "model/stacks.h"
 #include "model/time_axis.h"
+#include "numeric/angles.h"
+#include "numeric/rounding.h"
 
 namespace zolka {
 
@@ -109,10 +109,22 @@ void draw_best_planet(const std::string& o, const Window& win) {
   saveplanet();
   s.qpl = s.qplfit;
   setplxy(s.xplfit, s.yplfit);
+  // A second title line, smaller, clear of the frame and of the numbers
+  // that stand out above it (the u,a map's "270") and under the title.
   std::string pos;
   title_plpos(pos);
+  // Smaller still where it would run off the page (a portrait page).
   pgsci(s.kolor_label);
-  pgmtxt("t", 0.5f, 0.5f, 0.5f, pos);
+  float size = 0.8f * s.csize;
+  pgsch(size);
+  float len = 0, height = 0, vx1 = 0, vx2 = 0, vy1 = 0, vy2 = 0;
+  pglen(0, pos, len, height);
+  pgqvp(vx1, vx2, vy1, vy2);
+  const float centre = 0.5f * (vx1 + vx2);
+  const float room = 2 * std::min(centre, 1 - centre) - 0.04f;
+  if (len > room && room > 0) pgsch(size * room / len);
+  pgmtxt("t", 1.0f, 0.5f, 0.5f, pos);
+  pgsch(s.csize);
   const Crosshair c = crosshair(o);
   pgsci(fitcolour);
   pgsls(2);
@@ -124,6 +136,11 @@ void draw_best_planet(const std::string& o, const Window& win) {
 }
 
 }  // namespace
+
+float minor_azimuth(float a, float lo) {
+  const float m = a - 180;
+  return m < lo ? m + 360 : m;
+}
 
 Crosshair crosshair(std::string_view opt) {
   const ProgramState& s = state();
@@ -212,26 +229,27 @@ void drawmap(std::string_view opt) {
 
   // Frame. The u,a panel has the shape of its window in ln u and radians, so
   // that a planet's round zone looks round.
+  // The standard viewport gives up room at the right for the wedge's
+  // numbers, which would otherwise run off the page (a map of equal scales
+  // fills the width of a portrait page).
   pgsci(s.kolor_window);
+  pgpage();
+  pgvstd();
+  float vx1 = 0, vx2 = 0, vy1 = 0, vy2 = 0, xch = 0, ych = 0;
+  pgqvp(vx1, vx2, vy1, vy2);
+  pgqcs(xch, ych);
+  pgsvp(vx1, std::max(vx2 - wedgeroom * xch, 0.5f * (vx1 + vx2)), vy1, vy2);
   if (o == "UA") {
     win.y1 = static_cast<float>(nint(win.y1)) + 0.01f;
     win.y2 = static_cast<float>(nint(win.y2)) - 0.02f;
-    pgpage();
-    pgvstd();
     pgwnad(0, std::fabs(win.x2 - win.x1) * ln10, 0, deg2rad(std::fabs(win.y2 - win.y1)));
     pgswin(win.x1, win.x2, win.y1, win.y2);
     pgbox("bcnstl", 0, 0, "bcnst", 90, 3);
   } else if (o == "XY") {
-    pgenv(win.x1, win.x2, win.y1, win.y2, 1, 0);
+    pgwnad(win.x1, win.x2, win.y1, win.y2);
+    pgbox("bcnst", 0, 0, "bcnst", 0, 0);
   } else {
-    // Independent scales; the standard viewport gives up room at the right
-    // for the wedge's numbers, which would otherwise run off the page.
-    pgpage();
-    pgvstd();
-    float vx1 = 0, vx2 = 0, vy1 = 0, vy2 = 0, xch = 0, ych = 0;
-    pgqvp(vx1, vx2, vy1, vy2);
-    pgqcs(xch, ych);
-    pgsvp(vx1, std::max(vx2 - wedgeroom * xch, 0.5f * (vx1 + vx2)), vy1, vy2);
+    // Independent scales.
     pgswin(win.x1, win.x2, win.y1, win.y2);
     pgbox("bcnst", 0, 0, o == "FQ" ? "bcnstl" : "bcnst", 0, 0);
   }
@@ -275,21 +293,6 @@ void drawmap(std::string_view opt) {
   pgsci(s.kolor_window);
   pgwedg("RG", wedgedisp, wedgewidth, fg, bg, "");
 
-  // The reference fit of the map, inside the top right corner.
-  std::string fit = "fit";
-  append_i(fit, s.mapfit);
-  append(fit, "tweak");
-  append_i(fit, s.maptweak);
-  std::string chi = "\\gx\\u2\\d";
-  append_f(chi, s.chi2ref, "(f10.2)");
-  append(chi, "/");
-  append_i(chi, s.mapdof);
-  pgsci(s.kolor_label);
-  pgsch(0.7f * s.csize);
-  pgmtxt("T", -1.5f, 0.98f, 1.0f, fit);
-  pgmtxt("T", -3.0f, 0.98f, 1.0f, chi);
-  pgsch(s.csize);
-
   // The frame again, over the greyscale.
   pgsci(s.kolor_window);
   if (o == "UA") {
@@ -320,12 +323,13 @@ void drawmap(std::string_view opt) {
   } else if (o == "UA") {
     win.hline(-90);
     win.hline(90);
-    // The source's azimuth at tau = -1, 0, 1, and the minor image's opposite it.
+    // The source's azimuth at tau = -1, 0, 1, and the minor image's opposite
+    // it, half a turn away, on whichever side of it lies in the window.
     pgsls(4);
     for (float tau : {-1.0f, 0.0f, 1.0f}) {
       const float a = xy2deg(tau, s.y0);
       win.hline(a);
-      win.hline(a - 180);
+      win.hline(minor_azimuth(a, win.y1));
     }
     pgsls(1);
     win.vline(0);
@@ -353,6 +357,25 @@ void drawmap(std::string_view opt) {
 
   if (s.dchi2fit > s.delchi2) draw_best_planet(o, win);
   if (s.dchi2fit > strong) draw_profiles(win, w2);
+
+  // The reference fit of the map, inside the top right corner, over
+  // everything else.
+  std::string fit = "fit";
+  append_i(fit, s.mapfit);
+  append(fit, "tweak");
+  append_i(fit, s.maptweak);
+  std::string chi = "\\gx\\u2\\d";
+  append_f(chi, s.chi2ref, "(f10.2)");
+  append(chi, "/");
+  append_i(chi, s.mapdof);
+  // On a box of the background colour, legible over dark pixels too.
+  pgsci(s.kolor_label);
+  pgsch(0.7f * s.csize);
+  pgstbg(0);
+  pgmtxt("T", -1.5f, 0.98f, 1.0f, fit);
+  pgmtxt("T", -3.0f, 0.98f, 1.0f, chi);
+  pgstbg(-1);
+  pgsch(s.csize);
 
   // The tracks drawn above took the data's image positions.
   if (s.ndata > 0) {

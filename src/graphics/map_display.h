@@ -51,4 +51,9 @@ struct Crosshair {
 };
 Crosshair crosshair(std::string_view opt);
 
+// The azimuth of the minor image of a source at azimuth a (degrees): half a
+// turn from it, a - 180, or a + 180 where a - 180 falls below the u,a map's
+// window, which starts at lo degrees and spans one turn.
+float minor_azimuth(float a, float lo);
+
 }  // namespace zolka

@@ -1,6 +1,9 @@
 #include "graphics/pgplot.h"
 
 #include <cpgplot.h>
+extern "C" {
+#include <giza.h>
+}
 
 #include <algorithm>
 #include <cmath>
@@ -8,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "graphics/plot_files.h"
 #include "core/console.h"
 #include "core/print.h"
 #include "core/state.h"
 #include "core/text.h"
+#include "graphics/plot_files.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // The drawing library and the font and X libraries under it keep caches for
@@ -47,6 +50,31 @@ struct DeviceKind {
   const char* dflt = "";  // file name when the device name gives none
 };
 
+// Devices whose file the library writes itself (the others draw PNG pages
+// in a scratch directory): the library's device name and the file's suffix.
+bool direct_file(int kind) {
+  return kind == PgDevice::postscript || kind == PgDevice::pdf || kind == PgDevice::svg;
+}
+const char* library_device(const DeviceKind& k) {
+  if (k.kind == PgDevice::pdf) return k.portrait ? "/vpdf" : "/pdf";
+  if (k.kind == PgDevice::svg) return k.portrait ? "/vsvg" : "/svg";
+  return k.portrait ? "/vps" : "/ps";
+}
+const char* file_suffix(int kind) {
+  switch (kind) {
+    case PgDevice::postscript:
+      return ".ps";
+    case PgDevice::pdf:
+      return ".pdf";
+    case PgDevice::svg:
+      return ".svg";
+    case PgDevice::gif:
+      return ".gif";
+    default:
+      return ".png";
+  }
+}
+
 bool parse_device(std::string_view device, DeviceSpec& spec) {
   std::string s(trimmed(device));
   while (!s.empty() && s.front() == ' ') s.erase(0, 1);
@@ -80,6 +108,10 @@ DeviceKind device_kind(const std::string& type) {
   if (type == "GIF") return {K::gif, false, false, "pgplot.gif"};
   if (type == "VGIF") return {K::gif, false, true, "pgplot.gif"};
   if (type == "PNG") return {K::png, false, false, "pgplot.png"};
+  if (type == "PDF") return {K::pdf, false, false, "pgplot.pdf"};
+  if (type == "VPDF") return {K::pdf, false, true, "pgplot.pdf"};
+  if (type == "SVG") return {K::svg, false, false, "pgplot.svg"};
+  if (type == "VSVG") return {K::svg, false, true, "pgplot.svg"};
   return {};
 }
 
@@ -91,6 +123,8 @@ void device_types() {
   say("  file/CPS      colour PostScript, landscape; /VCPS portrait");
   say("  file/GIF      GIF image, landscape; /VGIF portrait");
   say("  file/PNG      PNG image");
+  say("  file/PDF      PDF document, landscape; /VPDF portrait");
+  say("  file/SVG      SVG drawing, landscape; /VSVG portrait");
 }
 
 // PGPLOT's own device prompt, asked on the console.
@@ -108,14 +142,37 @@ std::string ask_device() {
 }
 
 // Attributes a freshly opened device has, set again when an X window is reused.
+// The typeface of all text. The library asks the font configuration for
+// "Times", which gives a different face (and other text widths) on every
+// machine, depending on the fonts installed: named here, pictures are the
+// same wherever they are drawn.
+constexpr const char* typeface = "DejaVu Serif";
+
 void default_attributes() {
+  PgDevice& d = state().pgdev;
+  giza_set_font(typeface);
   cpgask(0);
   cpgsci(1);
   cpgsls(1);
   cpgslw(1);
-  cpgsch(1.0f);
+  d.chsize = 1;
+  cpgsch(d.chscale);
   cpgsfs(1);
-  state().pgdev.ci = 1;
+  cpgstbg(-1);
+  d.ci = 1;
+}
+
+// PGPLOT's character height is a fortieth of the page's shorter side; the
+// library takes a fortieth of the page's height, so on a portrait page its
+// text would be a third larger and titles would run off the sides. Sizes
+// are scaled by shorter side over height.
+void page_character_scale() {
+  PgDevice& d = state().pgdev;
+  float x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+  cpgqvsz(3, &x1, &x2, &y1, &y2);
+  const float w = x2 - x1, h = y2 - y1;
+  d.chscale = h > w && w > 0 ? w / h : 1;
+  cpgsch(d.chsize * d.chscale);
 }
 
 int open_screen(int nx, int ny) {
@@ -145,20 +202,16 @@ int open_screen(int nx, int ny) {
 
 int open_file(const DeviceKind& k, const std::string& file, int nx, int ny) {
   const std::string target = file.empty() ? std::string(k.dflt) : file;
-  const bool ps = k.kind == PgDevice::postscript;
+  const bool ps = direct_file(k.kind);
   std::string why;
-  const std::string tmp = plot_tmpfile(target,
-                                       ps                        ? ".ps"
-                                       : k.kind == PgDevice::gif ? ".gif"
-                                                                 : ".png",
-                                       why);
+  const std::string tmp = plot_tmpfile(target, file_suffix(k.kind), why);
   const std::string scratch = tmp.empty() || ps ? "" : plot_scratch(why);
   if (tmp.empty() || (!ps && scratch.empty())) {
     diag("** PGBEGIN: cannot write plot file " + target + ": " + why);
     discard_plot_files(tmp, "");
     return 0;
   }
-  const std::string spec = ps ? tmp + (k.portrait ? "/vps" : "/ps") : scratch + "/png";
+  const std::string spec = ps ? tmp + library_device(k) : scratch + "/png";
   if (cpgbeg(0, spec.c_str(), nx, ny) != 1) {
     diag("** PGBEGIN: the plotting library cannot open " + target);
     discard_plot_files(tmp, scratch);
@@ -269,17 +322,23 @@ constexpr NamedColour colour_table[] = {
     {"lightgrey", 211, 211, 211},
 };
 
-// The current panel's size and the character height, in device units
-// (pixels of an image); false when the device reports no size. (The
-// library's own queries in normalised units mix panel and page.)
-bool panel_size(float& width, float& height, float& ch) {
+// The current panel's size in device units (pixels of an image), and the
+// character height in those units along x and along y; false when the device
+// reports no size. The character height is taken from the library's query in
+// normalised device coordinates, which scales with the text as drawn on
+// every device: its query in device units gives about half the drawn size on
+// the PostScript devices, where margins taken from it cut labels off the page.
+// (The normalised query refers to the whole page, the panel being a part.)
+bool panel_size(float& width, float& height, float& chx, float& chy) {
   const PgDevice& d = state().pgdev;
-  float x1 = 0, x2 = 0, y1 = 0, y2 = 0, cx = 0;
+  float x1 = 0, x2 = 0, y1 = 0, y2 = 0, cx = 0, cy = 0;
   cpgqvsz(3, &x1, &x2, &y1, &y2);
-  cpgqcs(3, &cx, &ch);
+  cpgqcs(0, &cx, &cy);
+  chx = cx * (x2 - x1);
+  chy = cy * (y2 - y1);
   width = (x2 - x1) / static_cast<float>(std::max(d.nxsub, 1));
   height = (y2 - y1) / static_cast<float>(std::max(d.nysub, 1));
-  return width > 0 && height > 0 && ch > 0;
+  return width > 0 && height > 0 && chx > 0 && chy > 0;
 }
 
 // The standard viewport of a panel, as PGPLOT has it: a margin of four
@@ -289,39 +348,22 @@ bool panel_size(float& width, float& height, float& ch) {
 // The edges sit on the middle of a device pixel, where a frame line of one
 // pixel is drawn sharp.
 void standard_viewport() {
-  float width = 0, height = 0, ch = 0;
-  if (!panel_size(width, height, ch)) {
+  float width = 0, height = 0, chx = 0, chy = 0;
+  if (!panel_size(width, height, chx, chy)) {
     cpgvstd();
     return;
   }
-  auto edges = [ch](float size, float& lo, float& hi) {
-    const float margin = std::min(4 * ch, 0.3f * size);
-    lo = (std::floor(margin) + 0.5f) / size;
+  // A whole number of device units, the same on both sides (the character
+  // height in normalised units times the page size need not come out whole).
+  auto edges = [](float size, float ch, float& lo, float& hi) {
+    const float margin = std::round(std::min(4 * ch, 0.3f * size));
+    lo = (margin + 0.5f) / size;
     hi = (std::floor(size - margin) + 0.5f) / size;
   };
   float x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-  edges(width, x1, x2);
-  edges(height, y1, y2);
+  edges(width, chx, x1, x2);
+  edges(height, chy, y1, y2);
   cpgsvp(x1, x2, y1, y2);
-}
-
-// Text as the library can draw it: printable ASCII only. A byte of a
-// multi-byte character would put the library's text renderer into an error
-// state that blanks everything drawn after it, so each becomes "?"; control
-// characters are left out (a tab becomes a blank).
-std::string plot_text(std::string_view text) {
-  std::string t;
-  t.reserve(text.size());
-  for (char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u == '\t')
-      t += ' ';
-    else if (u >= 0x80)
-      t += '?';
-    else if (u >= 0x20 && u != 0x7f)
-      t += c;
-  }
-  return t;
 }
 
 // PGPLOT draws the characters with codes 0 to 31 as its markers of those
@@ -335,10 +377,10 @@ bool marker_text(std::string_view side, float disp, float coord, float fjust,
   if (text.size() != 1 || static_cast<unsigned char>(text[0]) >= 0x20) return false;
   const bool top = has_option(side, 'T'), bottom = has_option(side, 'B');
   if (!top && !bottom) return true;  // nothing sensible to draw on the other sides
-  float vx1 = 0, vx2 = 0, vy1 = 0, vy2 = 0, width = 0, height = 0, ch = 0;
+  float vx1 = 0, vx2 = 0, vy1 = 0, vy2 = 0, width = 0, height = 0, chx = 0, chy = 0;
   cpgqvp(0, &vx1, &vx2, &vy1, &vy2);
-  if (!panel_size(width, height, ch) || vx2 == vx1 || vy2 == vy1) return true;
-  const float xch = ch / width, ych = ch / height;
+  if (!panel_size(width, height, chx, chy) || vx2 == vx1 || vy2 == vy1) return true;
+  const float xch = chx / width, ych = chy / height;
   // The library centres a line of text about disp (side T) or disp - 0.4
   // (side B) character heights out from the edge; a marker's cell is one
   // character height wide.
@@ -361,7 +403,117 @@ bool marker_text(std::string_view side, float disp, float coord, float fjust,
   return true;
 }
 
+// Lines are clipped to the window here, in world coordinates, as PGPLOT
+// clips them. The library leaves clipping to its renderer, which keeps
+// device coordinates in fixed point: a segment reaching millions of pixels
+// beyond the frame (an Einstein ring at t ~ 1e6 days on a map of a few
+// hundred days) wraps round and is drawn right across the picture.
+struct ClipBox {
+  double x1, x2, y1, y2;
+  bool on;
+};
+
+ClipBox clip_box() {
+  float x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+  cpgqwin(&x1, &x2, &y1, &y2);
+  int clip = 1;
+  cpgqclp(&clip);
+  return {std::min(x1, x2), std::max(x1, x2), std::min(y1, y2), std::max(y1, y2), clip != 0};
+}
+
+// Liang-Barsky: the part of the segment a-b inside the box, in place; false
+// when none of it is. A segment with a non-finite end is dropped.
+bool clip_segment(const ClipBox& b, double& ax, double& ay, double& bx, double& by) {
+  if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by))
+    return false;
+  const double dx = bx - ax, dy = by - ay;
+  double t0 = 0, t1 = 1;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {ax - b.x1, b.x2 - ax, ay - b.y1, b.y2 - ay};
+  for (int k = 0; k < 4; ++k) {
+    if (p[k] == 0) {
+      if (q[k] < 0) return false;
+      continue;
+    }
+    const double t = q[k] / p[k];
+    if (p[k] < 0)
+      t0 = std::max(t0, t);
+    else
+      t1 = std::min(t1, t);
+    if (t0 > t1) return false;
+  }
+  const double x0 = ax, y0 = ay;
+  if (t1 < 1) {
+    bx = x0 + t1 * dx;
+    by = y0 + t1 * dy;
+  }
+  if (t0 > 0) {
+    ax = x0 + t0 * dx;
+    ay = y0 + t0 * dy;
+  }
+  return true;
+}
+
+// Draws the polyline x(1..n), y(1..n) clipped to the window: runs of
+// segments that stay inside go to the library as one line, so that dashes
+// run on along them.
+void clipped_line(int n, const float* x, const float* y) {
+  const ClipBox box = clip_box();
+  if (!box.on) {
+    cpgline(n, x, y);
+    return;
+  }
+  std::vector<float> rx, ry;
+  auto flush = [&] {
+    if (rx.size() >= 2) cpgline(static_cast<int>(rx.size()), rx.data(), ry.data());
+    rx.clear();
+    ry.clear();
+  };
+  for (int i = 1; i < n; ++i) {
+    double ax = x[i - 1], ay = y[i - 1], bx = x[i], by = y[i];
+    if (!clip_segment(box, ax, ay, bx, by)) {
+      flush();
+      continue;
+    }
+    const auto fax = static_cast<float>(ax), fay = static_cast<float>(ay);
+    if (rx.empty() || rx.back() != fax || ry.back() != fay) {
+      flush();
+      rx.push_back(fax);
+      ry.push_back(fay);
+    }
+    rx.push_back(static_cast<float>(bx));
+    ry.push_back(static_cast<float>(by));
+  }
+  flush();
+}
+
 }  // namespace
+
+// Text as the library can draw it: printable ASCII only. A byte of a
+// multi-byte character would put the library's text renderer into an error
+// state that blanks everything drawn after it, so each becomes "?"; control
+// characters are left out (a tab becomes a blank). The library reads "_",
+// "^", "{" and "}" as TeX-like sub- and superscripts and groups, which PGPLOT
+// does not: they are escaped, so that a name such as phot_ob08092_O4.dat is
+// drawn as typed (PGPLOT's own escapes \u, \d and \g keep working).
+std::string plot_text(std::string_view text) {
+  std::string t;
+  t.reserve(text.size() + 8);
+  for (char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u == '\t') {
+      t += ' ';
+    } else if (u >= 0x80) {
+      t += '?';
+    } else if (c == '_' || c == '^' || c == '{' || c == '}') {
+      t += '\\';
+      t += c;
+    } else if (u >= 0x20 && u != 0x7f) {
+      t += c;
+    }
+  }
+  return t;
+}
 
 int pgbegin(int /*unit*/, std::string_view device, int nx, int ny) {
   PgDevice& d = state().pgdev;
@@ -407,6 +559,7 @@ int pgbegin(int /*unit*/, std::string_view device, int nx, int ny) {
   if (ok == 1) {
     d.nxsub = nx;
     d.nysub = ny;
+    page_character_scale();
   }
   return ok;
 }
@@ -427,6 +580,10 @@ void pgend() {
   d = PgDevice{};
   if (done.kind == PgDevice::postscript)
     finish_postscript(done.tmpfile, done.file);
+  else if (done.kind == PgDevice::pdf)
+    finish_file(done.tmpfile, done.file, "%%EOF", "PDF");
+  else if (done.kind == PgDevice::svg)
+    finish_file(done.tmpfile, done.file, "</svg>", "SVG");
   else if (done.kind == PgDevice::png || done.kind == PgDevice::gif)
     finish_pages(done.scratch, done.tmpfile, done.file, done.kind == PgDevice::gif);
 }
@@ -539,7 +696,7 @@ void pgtext(float x, float y, std::string_view text) {
 }
 
 void pgline(int n, const float* x, const float* y) {
-  if (n >= 2) cpgline(n, x, y);
+  if (n >= 2) clipped_line(n, x, y);
 }
 void pgmove(float x, float y) {
   PgDevice& d = state().pgdev;
@@ -552,8 +709,8 @@ void pgdraw(float x, float y) {
   // that a second pgdraw in a row would only move the pen: each segment
   // starts from the position kept here.
   PgDevice& d = state().pgdev;
-  cpgmove(d.penx, d.peny);
-  cpgdraw(x, y);
+  const float from[2] = {d.penx, x}, to[2] = {d.peny, y};
+  clipped_line(2, from, to);
   d.penx = x;
   d.peny = y;
 }
@@ -632,7 +789,7 @@ void pggray(const float* a, int idim, int jdim, int i1, int i2, int j1, int j2, 
 }
 void pgwedg(std::string_view side, float disp, float width, float fg, float bg,
             std::string_view label) {
-  cpgwedg(std::string(side).c_str(), disp, width, fg, bg, std::string(label).c_str());
+  cpgwedg(std::string(side).c_str(), disp, width, fg, bg, plot_text(label).c_str());
 }
 
 void pgsci(int ci) {
@@ -655,7 +812,9 @@ void pgscrn(int ci, std::string_view name, int& ier) {
   ier = 0;
 }
 void pgsch(float size) {
-  cpgsch(size);
+  PgDevice& d = state().pgdev;
+  d.chsize = size;
+  cpgsch(size * d.chscale);
 }
 void pgsls(int ls) {
   cpgsls(ls);
@@ -666,14 +825,23 @@ void pgslw(int lw) {
 void pgsfs(int fs) {
   cpgsfs(fs);
 }
+void pgstbg(int tbci) {
+  cpgstbg(tbci);
+}
 void pgqch(float& size) {
-  cpgqch(&size);
+  if (state().pgdev.open)
+    size = state().pgdev.chsize;
+  else
+    cpgqch(&size);
 }
 void pgqvp(float& x1, float& x2, float& y1, float& y2) {
   cpgqvp(0, &x1, &x2, &y1, &y2);
 }
 void pgqcs(float& xch, float& ych) {
   cpgqcs(0, &xch, &ych);
+}
+void pglen(int units, std::string_view text, float& xl, float& yl) {
+  cpglen(units, plot_text(text).c_str(), &xl, &yl);
 }
 void pgqfs(int& fs) {
   cpgqfs(&fs);

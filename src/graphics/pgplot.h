@@ -5,7 +5,8 @@
 // Devices are named as PGPLOT names them: "/XSERV" and "/XW" (an X window),
 // "/NU" or "/NULL" (draws nothing), "file/PS" and "file/VPS" (monochrome
 // PostScript, landscape and portrait), "file/CPS" and "file/VCPS" (colour
-// PostScript), "file/GIF" and "file/VGIF" (GIF image), "file/PNG", and "?"
+// PostScript), "file/GIF" and "file/VGIF" (GIF image), "file/PNG",
+// "file/PDF" and "file/VPDF" (PDF), "file/SVG" and "file/VSVG" (SVG), and "?"
 // (ask for a device on the console). A file name may stand in double quotes.
 // "/TE" (a Tektronix terminal) has no driver here and does not open.
 //
@@ -25,6 +26,7 @@
 // PGPLOT's.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "core/array1.h"
@@ -100,6 +102,9 @@ void pgsch(float size);
 void pgsls(int ls);
 void pgslw(int lw);
 void pgsfs(int fs);
+// Text background: colour index tbci behind every text drawn from now on, or
+// transparent for tbci < 0 (the start value).
+void pgstbg(int tbci);
 void pgqch(float& size);
 void pgqfs(int& fs);
 void pgqci(int& ci);
@@ -107,6 +112,15 @@ void pgqwin(float& x1, float& x2, float& y1, float& y2);
 // The viewport, and the character size, in normalised device coordinates.
 void pgqvp(float& x1, float& x2, float& y1, float& y2);
 void pgqcs(float& xch, float& ych);
+// Width and height of a text as drawn at the current character size, in
+// normalised device coordinates (units 0) or world coordinates (units 4).
+void pglen(int units, std::string_view text, float& xl, float& yl);
+
+// A text as it is handed to the drawing library: printable ASCII, with the
+// characters the library would read as TeX-like sub- and superscripts or
+// groups ("_", "^", "{", "}") escaped, so that they are drawn as typed, as
+// PGPLOT draws them. PGPLOT's escapes (\u, \d, \g) pass unchanged.
+std::string plot_text(std::string_view text);
 
 // The colour-name table: red, green and blue (0 to 1) of a colour name. Case,
 // blanks and the spelling grey/gray do not matter ("Dark Sea Green" is

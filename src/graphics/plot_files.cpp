@@ -138,6 +138,11 @@ void discard_plot_files(const std::string& tmp, const std::string& scratchpage) 
 bool finish_postscript(const std::string& tmp, const std::string& target) {
   // A PostScript file the library completed ends with its "%%EOF" trailer;
   // without it (a full disk, say) the file is not a plot anyone can print.
+  return finish_file(tmp, target, "%%EOF", "PostScript");
+}
+
+bool finish_file(const std::string& tmp, const std::string& target, std::string_view trailer,
+                 std::string_view what) {
   std::ifstream f(tmp, std::ios::binary | std::ios::ate);
   const std::streamoff size = f ? static_cast<std::streamoff>(f.tellg()) : 0;
   std::string tail;
@@ -148,8 +153,8 @@ bool finish_postscript(const std::string& tmp, const std::string& target) {
     f.read(tail.data(), n);
   }
   f.close();
-  if (tail.find("%%EOF") == std::string::npos) {
-    cannot_write(target, "the PostScript output is incomplete");
+  if (tail.find(trailer) == std::string::npos) {
+    cannot_write(target, "the " + std::string(what) + " output is incomplete");
     discard_plot_files(tmp, "");
     return false;
   }

@@ -30,6 +30,11 @@ void discard_plot_files(const std::string& tmp, const std::string& scratchpage);
 // Renames a finished PostScript file to its target after checking that it
 // ends with the "%%EOF" trailer. False (after a message) when it does not.
 bool finish_postscript(const std::string& tmp, const std::string& target);
+// The same for a file the library writes whole, complete when its last bytes
+// hold `trailer` ("%%EOF" for PDF, "</svg>" for SVG); `what` names the kind
+// in the message.
+bool finish_file(const std::string& tmp, const std::string& target, std::string_view trailer,
+                 std::string_view what);
 
 // Completes the PNG pages the drawing library wrote for scratchpage (itself
 // for one page, its stem with _0000, _0001, ... for several): page 1 becomes

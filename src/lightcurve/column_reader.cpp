@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "lightcurve/files.h"
 #include "core/console.h"
 #include "core/format.h"
 #include "core/print.h"
 #include "core/text.h"
 #include "core/values.h"
+#include "lightcurve/files.h"
 
 namespace zolka {
 
@@ -141,10 +141,11 @@ void loadlist(std::string_view name, int& count, std::vector<std::string>& list,
   }
 
   // The list file: the word after the "@"; a word without an extension is
-  // tried with ".lis" first. A "." before a "]" (a directory) is no extension.
+  // tried with ".lis" first. Only the file's own name can have an extension:
+  // a "." before the last "/" or "]" belongs to a directory.
   const std::string word(firstword(name.substr(at + 1)));
-  const std::size_t bracket = word.rfind(']');
-  const std::size_t from = bracket == std::string::npos ? 0 : bracket + 1;
+  const std::size_t dir = word.find_last_of("/]");
+  const std::size_t from = dir == std::string::npos ? 0 : dir + 1;
   const bool hasext = word.find('.', from) != std::string::npos;
   TextFile f;
   int ierr = 1;

@@ -3,20 +3,20 @@
 #include <filesystem>
 #include <vector>
 
+#include "core/print.h"
+#include "core/prompts.h"
+#include "core/state.h"
+#include "core/system.h"
+#include "core/text.h"
 #include "lightcurve/column_reader.h"
 #include "lightcurve/files.h"
 #include "lightcurve/layouts.h"
 #include "lightcurve/site_id.h"
 #include "lightcurve/store.h"
 #include "lightcurve/validation.h"
-#include "numeric/stats.h"
-#include "core/print.h"
-#include "core/prompts.h"
-#include "core/state.h"
-#include "core/system.h"
-#include "core/text.h"
 #include "model/current_site.h"
 #include "model/photometry.h"
+#include "numeric/stats.h"
 
 namespace zolka {
 
@@ -152,6 +152,9 @@ bool newdata() {
   inq("New file: ", "", file);
   if (len1(file) == 0) return false;
 
+  // A load that yields no site (a mistyped name, an empty list) leaves the
+  // data and everything derived from them as they were.
+  const ProgramState before = s;
   s.datfile = file;
   std::vector<std::string> files;
   const std::string_view word = firstword(s.datfile);
@@ -179,6 +182,8 @@ bool newdata() {
   say("sites", s.nloc, " total data points:", s.ndata);
   if (s.ndata < 1) {
     diag("** WARNING -- No data.  :(((");
+    s = before;
+    if (s.ndata > 0) diag("** Keeping the old data:", s.ndata, " points from ", trimmed(s.datfile));
     return false;
   }
   for (int l = 1; l <= s.nloc; ++l) {

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "lens/point_lens.h"
-#include "numeric/calendar.h"
 #include "core/format.h"
 #include "core/state.h"
+#include "lens/point_lens.h"
 #include "model/photometry.h"
+#include "numeric/calendar.h"
 
 namespace zolka {
 
@@ -15,7 +15,7 @@ void now(int& iyr, int& imon, int& iday, int& ihr, int& imin, int& isec) {
   int lday = 0, lmon = 0, lyr = 0;
   get_dmy(lday, lmon, lyr);
   int lhr = 0, lmin = 0, lsec = 0;
-  float hr = 0;
+  double hr = 0;
   get_hmst(lhr, lmin, lsec, hr);
   const double uthr = hr - s.timezone;
   s.hjdnow = jdate(lyr, lmon, lday) + (uthr - 12) / 24;

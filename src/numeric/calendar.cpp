@@ -50,12 +50,18 @@ void get_dmy(int& iday, int& imon, int& iyr) {
   iyr = tm.tm_year + 1900;
 }
 
-void get_hmst(int& ihr, int& imin, int& isec, float& hr) {
+void get_hmst(int& ihr, int& imin, int& isec, double& hr) {
   const std::tm tm = local_now();
   ihr = tm.tm_hour;
   imin = tm.tm_min;
   isec = tm.tm_sec;
-  hr = static_cast<float>(ihr) + (static_cast<float>(imin) + static_cast<float>(isec) / 60) / 60;
+  // In double precision: a 32-bit hour resolves only about 0.5 s in the
+  // afternoon, so the clock shown would lag by a second now and then.
+  hr = ihr + (imin + isec / 60.0) / 60.0;
+}
+
+double utc_offset_hours() {
+  return static_cast<double>(local_now().tm_gmtoff) / 3600.0;
 }
 
 int jdate(int iyr, int imon, int iday) {

@@ -17,8 +17,12 @@ inline constexpr int kLastYear = 2099;   // last supported calendar year
 void get_dmy(int& iday, int& imon, int& iyr);
 
 // The local clock time: hour, minute, second, and the decimal hours
-// hr = ihr + (imin + isec/60)/60.
-void get_hmst(int& ihr, int& imin, int& isec, float& hr);
+// hr = ihr + (imin + isec/60)/60 (in double precision, exact to the second).
+void get_hmst(int& ihr, int& imin, int& isec, double& hr);
+
+// Hours that the machine's local clock is ahead of UTC now (daylight saving
+// included): the starting time zone.
+double utc_offset_hours();
 
 // Julian day number of a calendar date. The day is not tested against the
 // month's length, so 2024 February 31 is 2024 March 2. A year outside

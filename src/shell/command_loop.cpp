@@ -4,20 +4,22 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "graphics/amoeba_plot.h"
-#include "graphics/device.h"
-#include "graphics/noise_plots.h"
-#include "graphics/site_style.h"
-#include "output/dumps.h"
-#include "shell/commands.h"
 #include "core/console.h"
 #include "core/print.h"
 #include "core/prompts.h"
 #include "core/state.h"
 #include "core/text.h"
+#include "graphics/amoeba_plot.h"
+#include "graphics/device.h"
+#include "graphics/noise_plots.h"
+#include "graphics/site_style.h"
 #include "model/startup.h"
+#include "numeric/calendar.h"
+#include "output/dumps.h"
+#include "shell/commands.h"
 
 namespace zolka {
 
@@ -59,7 +61,7 @@ const std::vector<Command>& table() {
       {"Q quit", [](const Reply& r) { return first_is(r, 'Q'); }, run_quit, After::menu},
       {"TZ time zone", [](const Reply& r) { return first_two(r, "TZ"); }, run_timezone,
        After::menu},
-      {"plot menu",
+      {"plot letters",
        [](const Reply& r) {
          return first_of(r, "ACGIKLMNOPRVYZ") || first_two(r, "XY") || first_two(r, "UA") ||
                 first_two(r, "TF") || first_two(r, "FQ");
@@ -83,6 +85,49 @@ const std::vector<Command>& table() {
       {"W write", [](const Reply& r) { return first_is(r, 'W'); }, run_write, After::prompt},
   };
   return rows;
+}
+
+// Commands of the menu whose routines are not built yet, by the first word
+// of their row ("plot" rows by their letters). Typed, each says so in one
+// line instead of showing the menu silently. Drop an entry when its command
+// is built.
+constexpr std::string_view notbuilt[] = {
+    "U", "H",  // commands
+    "O", "P",  // plot letters
+};
+
+// The letters of the plot menu's panels.
+constexpr const char* plotletters = "ABCGIKLMNOPRVYZ";
+
+bool built(std::string_view command) {
+  for (std::string_view c : notbuilt)
+    if (c == command) return false;
+  return true;
+}
+
+// True when the command of row c, as the reply asks for it, is not built:
+// then "** <command>: not available yet." has been printed. A plot reply
+// names one panel a letter; it is refused only when no letter is built (the
+// panels not built stay empty on the page with the others).
+bool refused(const Command& c, const Reply& r) {
+  const std::string_view what(c.what);
+  const std::string_view key = what.substr(0, what.find(' '));
+  if (key != "plot") {
+    if (built(key)) return false;
+    diag("** " + std::string(key) + ": not available yet.");
+    return true;
+  }
+  const std::string letters(firstword(r.up));
+  bool any = false;
+  for (char l : letters) {
+    if (std::string_view(plotletters).find(l) == std::string_view::npos ||
+        built(std::string_view(&l, 1))) {
+      any = true;
+      continue;
+    }
+    diag("** " + std::string(1, l) + ": not available yet.");
+  }
+  return !any;
 }
 
 }  // namespace
@@ -133,6 +178,7 @@ bool dispatch(const std::string& reply) {
   r.word = std::string(firstword(reply));
   for (const Command& c : table()) {
     if (!c.matches(r)) continue;
+    if (refused(c, r)) return true;
     if (!c.run) return true;
     c.run(r);
     return c.after == After::menu;
@@ -141,15 +187,44 @@ bool dispatch(const std::string& reply) {
   return true;
 }
 
+int command_line(int argc, const char* const* argv) {
+  if (argc < 2) return -1;
+  const std::string_view arg = argv[1];
+  if (argc == 2 && (arg == "--help" || arg == "-h")) {
+    std::printf(
+        "Usage: zolka [--help | --version]\n"
+        "\n"
+        "ZOLKA fits point-lens models to microlensing light curves and maps where a\n"
+        "planet of the lens star would have been detected. It takes no arguments:\n"
+        "it prints a one-letter command menu and reads its commands and replies\n"
+        "from standard input, so a session can be typed or piped from a script\n"
+        "(zolka < session.txt). It reads light-curve files and @name lists of them\n"
+        "(name.lis), and multiples.list in the working directory; it writes the\n"
+        "files asked for (parameter file, map files, plots: $SCR or the working\n"
+        "directory) and the summary files fort.20, fort.21, fort.22 in the working\n"
+        "directory. The commands are described in README.md at the top of the\n"
+        "source tree.\n");
+    return 0;
+  }
+  if (argc == 2 && arg == "--version") {
+    std::printf("zolka %s\n", programversion);
+    return 0;
+  }
+  std::fprintf(stderr, "zolka: unknown argument '%s' (try zolka --help)\n", argv[1]);
+  return 2;
+}
+
 int run_program() {
   ProgramState& s = state();
   try {
-    s.version = "2011-Jun-22";
+    s.version = programversion;
     s.muteamoeba = 1;
     s.muteamoebaplot = 1;
     s.mutefit0 = 1;
     banner();
-    s.timezone = 1;
+    // The machine's own offset, so that the UT line and "now" are right
+    // wherever the program runs; the TZ command overrides it.
+    s.timezone = utc_offset_hours();
     initzolka();
     bool show_menu = true;
     for (;;) {

@@ -11,6 +11,16 @@ namespace zolka {
 // stop.
 int run_program();
 
+// The program's version, shown in the banner, on plots and by --version.
+inline constexpr const char* programversion = "2011-Jun-22";
+
+// The command-line arguments (the program is driven through standard input
+// and takes none): "--help" prints a short usage, "--version" the version,
+// both to standard output with status 0; any other argument is refused with
+// one line on standard error and status 2. Returns -1 when there are no
+// arguments and the program is to run.
+int command_line(int argc, const char* const* argv);
+
 // Start-up of the state: constants, initparms, needs, white background, the
 // sites' default plot symbols and colours, and the hook that closes an open
 // plot at the end of the run.

@@ -3,6 +3,12 @@
 #include <algorithm>
 
 #include "detect/hone.h"
+#include "core/console.h"
+#include "core/print.h"
+#include "core/prompts.h"
+#include "core/state.h"
+#include "core/system.h"
+#include "core/text.h"
 #include "fit/captions.h"
 #include "fit/covariance.h"
 #include "fit/guess.h"
@@ -10,23 +16,21 @@
 #include "graphics/plot_menu.h"
 #include "lightcurve/ingest.h"
 #include "lightcurve/store.h"
-#include "output/parameter_file.h"
-#include "shell/command_loop.h"
-#include "core/console.h"
-#include "core/print.h"
-#include "core/prompts.h"
-#include "core/state.h"
-#include "core/system.h"
-#include "core/text.h"
-#include "shell/edit_parameters.h"
-#include "shell/fit_command.h"
-#include "shell/rebin_dialogue.h"
 #include "model/now.h"
 #include "model/startup.h"
 #include "noise/blend_grid.h"
 #include "noise/sigma_grid.h"
+#include "output/parameter_file.h"
+#include "shell/command_loop.h"
+#include "shell/edit_parameters.h"
+#include "shell/fit_command.h"
+#include "shell/rebin_dialogue.h"
 
 namespace zolka {
+
+namespace {
+constexpr int maxzone = 24;  // largest time-zone offset accepted, hours
+}  // namespace
 
 void run_spawn(const Reply& r) {
   // Everything after the "$" keeps its letter case.
@@ -63,6 +67,13 @@ void run_timezone(const Reply&) {
   say("BST +1  GMT 0  EST -5  CST -6  MST -7  PST -8");
   int ival = 0;
   inqi("Time Zone (hours ahead of UTC):", 0, ival);
+  // Clocks differ from UTC by at most a day; a larger offset would move the
+  // date out of the calendar's years and stop the program at the next menu.
+  if (ival < -maxzone || ival > maxzone) {
+    diag("** INVALID time zone", ival, " : the offset must lie in", -maxzone, " ..", maxzone,
+         " hours.  :((((");
+    return;
+  }
   state().timezone = ival;
 }
 

@@ -6,11 +6,6 @@
 #include <numbers>
 #include <string>
 
-#include "fit/badness.h"
-#include "fit/parameter_listing.h"
-#include "lens/planet_geometry.h"
-#include "lens/point_lens.h"
-#include "numeric/angles.h"
 #include "core/console.h"
 #include "core/constants.h"
 #include "core/print.h"
@@ -18,7 +13,12 @@
 #include "core/state.h"
 #include "core/text.h"
 #include "core/values.h"
+#include "fit/badness.h"
+#include "fit/parameter_listing.h"
+#include "lens/planet_geometry.h"
+#include "lens/point_lens.h"
 #include "model/current_site.h"
+#include "numeric/angles.h"
 
 namespace zolka {
 
@@ -261,7 +261,8 @@ bool editsiteparm(int l, const std::string& w) {
 }
 
 // Reads the four values of editlens: t0 in 64 bits (it sets hjd0), the others
-// in 32. False when a line held an unreadable value.
+// in 32. An empty field between commas keeps the value passed in. False when
+// a line held an unreadable value.
 bool read_lens(double& t0, float v[3], bool& none) {
   none = false;
   int n = 0;
@@ -271,7 +272,7 @@ bool read_lens(double& t0, float v[3], bool& none) {
       none = true;
       return true;
     }
-    ValueReader r(line);
+    ValueReader r(line, ValueReader::fields);
     while (n < 4) {
       const ValueReader::Status st = n == 0 ? r.next(t0) : r.next(v[n - 1]);
       if (st == ValueReader::none) break;
@@ -282,10 +283,44 @@ bool read_lens(double& t0, float v[3], bool& none) {
   return true;
 }
 
+// True when the model as it stands gives finite numbers: the lens, the
+// planet, every site's fluxes and offsets and, with data loaded, the badness
+// of fit (a tiny te overflows the source positions and makes it NaN). The
+// badness is evaluated on the state as it is and the state put back after,
+// so the check changes nothing.
+bool model_finite() {
+  ProgramState& s = state();
+  for (const double v :
+       {s.hjd0, static_cast<double>(s.te), static_cast<double>(s.y0),
+        static_cast<double>(atotl(s.y0)), static_cast<double>(s.smag0), static_cast<double>(s.b0),
+        static_cast<double>(s.qpl), static_cast<double>(s.xpl), static_cast<double>(s.ypl)})
+    if (!std::isfinite(v)) return false;
+  for (int l = 1; l <= s.nloc; ++l)
+    for (const float v :
+         {s.fs_l(l), s.fb_l(l), s.b0_l(l), s.addmag_l(l), s.sitefac_l(l), s.addflx_l(l)})
+      if (!std::isfinite(v)) return false;
+  if (s.ndata < 1) return true;
+  const ProgramState kept = s;
+  float bof = 0;
+  int nd = 0, np = 0;
+  badness(bof, nd, np);
+  s = kept;
+  return std::isfinite(bof);
+}
+
+// Puts the state from before an edit back when the edit left a model that
+// gives no finite numbers, and says so.
+void refuse_nonfinite(const ProgramState& before) {
+  if (model_finite()) return;
+  state() = before;
+  diag("** INVALID: that value makes the model non-finite.  Keeping the old values.  :((((");
+}
+
 }  // namespace
 
 void editparms() {
   ProgramState& s = state();
+  ProgramState before;
   for (;;) {
     showpar();
     std::string t = "Try also: lens ";
@@ -299,12 +334,14 @@ void editparms() {
       const std::string reply = upcase(inq("What to change ? ", "OK"));
       if (trimmed(reply) == "OK") return;
       setsite(1);
+      before = s;
       if (editparm(reply)) break;
       say("** please try again.");
     }
     stowsite(1);
     setplpos();
     stowsite(1);
+    refuse_nonfinite(before);
   }
 }
 
@@ -312,8 +349,8 @@ void editlens() {
   ProgramState& s = state();
   s.t0 = static_cast<float>(s.hjd0 - s.mjd0);
   say("Old lens t0,te,y0,mag:", s.t0, s.te, s.y0, s.smag0);
-  double t0 = 0;
-  float v[3] = {0, 0, 0};
+  double t0 = s.hjd0 - s.mjd0;
+  float v[3] = {s.te, s.y0, s.smag0};
   bool none = false;
   do {
     console::write(" New lens t0,te,y0,mag: ");
@@ -382,11 +419,13 @@ void editsite(int l) {
     showsite();
     const std::string w(trimmed(upcase(inq("What to change ?", ""))));
     if (len1(w) == 0) break;
+    const ProgramState before = s;
     if (!editsiteparm(l, w)) {
       say("** Please try again.");
       continue;
     }
     stowsite(l);
+    refuse_nonfinite(before);
   }
   stowsite(l);
   setsite(1);
@@ -431,11 +470,13 @@ void edittimes() {
   say("Enter range of t or (t-t0)/twin for plots");
   say("Old (t-t0)/twin:", (s.tbeg - s.t0) / twin, (s.tend - s.t0) / twin);
   const int typed = inq2r("tbeg tend ", s.tbeg, s.tend);
-  // Only values typed are converted: a blank answer keeps both, and a lone
-  // tbeg leaves tend, which is still in days, as it was.
-  if (typed >= 1 && s.tbeg < 0) {
+  // A negative tbeg is in units of twin about t0, also when kept by a blank
+  // answer (the start-up window -5, 0), so that the window is fixed in days
+  // from here on and does not follow later fits. A lone tbeg leaves tend,
+  // which is still in days, as it was.
+  if (s.tbeg < 0) {
     s.tbeg = s.tbeg * twin + s.t0;
-    if (typed >= 2 && s.tend > 0) s.tend = s.t0 + twin * s.tend;
+    if (typed != 1 && s.tend > 0) s.tend = s.t0 + twin * s.tend;
   }
 }
 

@@ -1,16 +1,16 @@
 #include <cmath>
 
-#include "fit/badness.h"
-#include "fit/captions.h"
-#include "fit/parameter_listing.h"
-#include "fit/site_report.h"
-#include "shell/command_loop.h"
 #include "core/console.h"
 #include "core/format.h"
 #include "core/state.h"
 #include "core/system.h"
 #include "core/text.h"
+#include "fit/badness.h"
+#include "fit/captions.h"
+#include "fit/parameter_listing.h"
+#include "fit/site_report.h"
 #include "model/now.h"
+#include "shell/command_loop.h"
 
 namespace zolka {
 
@@ -78,7 +78,9 @@ void menu() {
                          (s.tend - s.t0) / s.te));
   if (data) {
     console::line(freetext(" X ... Bin baseline", s.binday, " days."));
-    std::string t = chi2caption();
+    // The caption built above: building it again could repeat its report of
+    // why the chi-square needs recalculating.
+    std::string t = chi2title;
     noeqbl(t);
     console::line(titled(" F ... Fit amoeba ", t));
     console::line(" W ... Write parameter file");

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cmath>
 
 namespace zolka {
@@ -86,7 +88,21 @@ TEST(Format, FreeFormatKeepsSevenOrFifteenDigits) {
     EXPECT_EQ(got, c.expected) << c.value << (c.is_double ? " (64-bit)" : " (32-bit)");
   }
   EXPECT_EQ(free_format(-42), "-42");
-  EXPECT_EQ(free_format(std::nanf("")), "NaN");
+}
+
+// A value that is not finite fills its field with asterisks, in every form:
+// no "NaN", "Infinity" or integer conversion of infinity is ever printed.
+TEST(Format, NonFiniteValuesPrintAsAsterisks) {
+  const float inf = std::numeric_limits<float>::infinity();
+  EXPECT_EQ(free_format(std::nanf("")), std::string(15, '*'));
+  EXPECT_EQ(free_format(-inf), std::string(15, '*'));
+  EXPECT_EQ(free_format(static_cast<double>(inf)), std::string(25, '*'));
+  EXPECT_EQ(fmt_f(-inf, 10, 2), std::string(10, '*'));
+  EXPECT_EQ(fmt_e(std::nan(""), 8, 1, 1), std::string(8, '*'));
+  EXPECT_EQ(fmt_g(inf, 15, 7), std::string(15, '*'));
+  EXPECT_EQ(format("(a,f6.2,i4)", {std::string_view("x="), inf, static_cast<double>(-inf)}),
+            "x=" + std::string(10, '*'));
+  EXPECT_EQ(freeline("m-m0=", -inf), " m-m0= " + std::string(15, '*'));
 }
 
 TEST(Format, FreeFormatReadsBackWithinSevenDigits) {

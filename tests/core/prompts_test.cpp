@@ -63,9 +63,21 @@ TEST(Prompts, Inq2rReplacesValuesInOrder) {
     const char* reply;
     float a, b;
     int taken;
-  } cases[] = {{"5\n", 5, 2, 1},     {"5 6\n", 5, 6, 2},     {"\n", 1, 2, 0},
-               {"5,6\n", 5, 6, 2},   {"x\n9\n", 9, 2, 1},    {"5 x\n\n", 5, 2, 1},
-               {"5 6 7\n", 5, 6, 2}, {"5 x\n7 8\n", 7, 8, 2}};
+  } cases[] = {{"5\n", 5, 2, 1},
+               {"5 6\n", 5, 6, 2},
+               {"\n", 1, 2, 0},
+               {"5,6\n", 5, 6, 2},
+               {"x\n9\n", 9, 2, 1},
+               {"5 x\n\n", 5, 2, 1},
+               {"5 6 7\n", 5, 6, 2},
+               {"5 x\n7 8\n", 7, 8, 2},
+               // An empty field before a comma keeps its value.
+               {",6\n", 1, 6, 2},
+               {" , 6\n", 1, 6, 2},
+               {",\n", 1, 2, 0},
+               {",,\n", 1, 2, 0},
+               {"5,\n", 5, 2, 1},
+               {"5 , 6\n", 5, 6, 2}};
   for (const Case& c : cases) {
     CapturedConsole con(c.reply);
     float a = 1, b = 2;
@@ -90,6 +102,28 @@ TEST(Prompts, Inq3rAndInq2i) {
   inq2i("see/sky corrections (1,2,3=flx,mag,eta)", i, j);
   EXPECT_EQ(i, 7);
   EXPECT_EQ(j, 1);
+}
+
+TEST(Prompts, EmptyFieldsKeepTheirValues) {
+  // ",,9": the first two kept, the third replaced; "4,,6" keeps the middle.
+  struct Case {
+    const char* reply;
+    float a, b, c;
+  } cases[] = {{",,9\n", 1, 2, 9}, {"4,,6\n", 4, 2, 6}, {",5\n", 1, 5, 3}, {"4, ,6\n", 4, 2, 6}};
+  for (const Case& k : cases) {
+    CapturedConsole con(k.reply);
+    float a = 1, b = 2, c = 3;
+    inq3r("abc", a, b, c);
+    EXPECT_EQ(a, k.a) << "reply " << k.reply;
+    EXPECT_EQ(b, k.b) << "reply " << k.reply;
+    EXPECT_EQ(c, k.c) << "reply " << k.reply;
+  }
+  // "Fit Parameters and Loops" answered ",2": the count stays, 2 loops.
+  CapturedConsole con(",2\n");
+  int count = 5, loops = 3;
+  inq2i("Fit Parameters and Loops", count, loops);
+  EXPECT_EQ(count, 5);
+  EXPECT_EQ(loops, 2);
 }
 
 TEST(Prompts, EndOfInputThrows) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace zolka {
 namespace {
 
@@ -61,6 +63,10 @@ TEST(Text, AppendNSignificantDigits) {
       {9.95f, 2, "10"},  // from 9.9 times a power of ten the coarser form is taken
       {123.5f, 3, "124"},
       {-123.5f, 3, "-124"},
+      // Not finite: the field of asterisks, never an integer conversion.
+      {std::numeric_limits<float>::infinity(), 2, "***************"},
+      {-std::numeric_limits<float>::infinity(), 3, "***************"},
+      {std::numeric_limits<float>::quiet_NaN(), 3, "***************"},
   };
   for (const Case& c : cases) {
     std::string b;

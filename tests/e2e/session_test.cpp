@@ -131,11 +131,16 @@ TEST(Session, TimeZoneShiftsTheTimeLine) {
   EXPECT_NE(r.output.find(" Time Zone (hours ahead of UTC): [0] "), std::string::npos);
   const auto t = now_lines(r.output);
   ASSERT_EQ(t.size(), 3u);  // menu, the dialogue, the menu after it
-  // Start-up assumes the local clock is one hour ahead of UTC.
-  EXPECT_NEAR(t[0] - utc, -3600, 30);
-  EXPECT_NEAR(t[1] - utc, -3600, 30);
+  // Start-up takes the machine's own offset: the UT line is UTC.
+  EXPECT_NEAR(t[0] - utc, 0, 30);
+  EXPECT_NEAR(t[1] - utc, 0, 30);
   // After "-5" the UTC time is local + 5 hours.
   EXPECT_NEAR(t[2] - utc, 5 * 3600, 30);
+  // So also on a machine whose clock is not at UTC.
+  const auto east = run_zolka("", dir.path(), "TZ=UTC-3");
+  const auto e = now_lines(east.output);
+  ASSERT_GE(e.size(), 1u);
+  EXPECT_NEAR(e[0] - static_cast<long>(std::time(nullptr)), 0, 30);
 }
 
 TEST(Session, QuitNeedsConfirmation) {

@@ -5,9 +5,10 @@
 
 #include <array>
 #include <cmath>
+#include <iomanip>
 
-#include "lens/point_lens.h"
 #include "core/state.h"
+#include "lens/point_lens.h"
 #include "model/startup.h"
 #include "support/support.h"
 
@@ -30,6 +31,26 @@ TEST(Packing, VectorLength) {
     std::array<float, maxslots> p{}, dp{};
     safe(p.data(), dp.data());
     EXPECT_EQ(s.nonlinpar, c.len) << "N=" << c.n;
+  }
+}
+
+// The peak-time slot is the offset from the nearest whole day taken from the
+// 64-bit hjd0: a round trip keeps hjd0 to the resolution of a 32-bit
+// fraction of a day (a few milliseconds), far inside the 0.0005 d spacing of
+// a 32-bit t0 near 4500, so repeated fits do not move the peak.
+TEST(Packing, PeakTimeKeepsItsDoublePrecision) {
+  test::CapturedConsole console;
+  reset_state();
+  ProgramState& s = state();
+  s.mjd0 = 2450000;
+  s.npfit = 5;
+  s.te = 20;
+  for (const double hjd0 : {2454567.80012345, 2454567.49987654, 2454500.1234567}) {
+    s.hjd0 = hjd0;
+    std::array<float, maxslots> p{}, dp{};
+    safe(p.data(), dp.data());
+    desafe(p.data());
+    EXPECT_LT(std::fabs(s.hjd0 - hjd0), 1e-6) << std::setprecision(15) << hjd0;
   }
 }
 

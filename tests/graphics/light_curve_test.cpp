@@ -7,16 +7,16 @@
 #include <cmath>
 #include <sstream>
 
+#include "core/state.h"
 #include "fit/fit_fixture.h"
 #include "graphics/device.h"
 #include "graphics/legend.h"
 #include "graphics/pgplot.h"
 #include "graphics/site_style.h"
 #include "lens/point_lens.h"
-#include "plot_checks.h"
-#include "core/state.h"
 #include "model/now.h"
 #include "model/photometry.h"
+#include "plot_checks.h"
 #include "support/support.h"
 
 namespace zolka {
@@ -233,8 +233,38 @@ TEST_F(LightCurve, SourceRightBehindTheLens) {
   float x1, x2, y1, y2;
   ASSERT_TRUE(line >> w >> x1 >> x2 >> y1 >> y2);
   EXPECT_TRUE(std::isfinite(y1) && std::isfinite(y2));
-  // The legend's lens line shows the infinite peak as such.
-  EXPECT_NE(legend_lines()[2].text.find("A\\d0\\u=Infinity"), std::string::npos);
+  // The legend's lens line shows the infinite peak as a field of asterisks.
+  EXPECT_NE(legend_lines()[2].text.find("A\\d0\\u=*****"), std::string::npos)
+      << legend_lines()[2].text;
+}
+
+// Every device keeps the whole page: the title, the axis labels and the
+// numbers at the right edge stay on it, clear of its edges (PostScript pages
+// are rendered by ghostscript). Margins are taken in the same measure as the
+// text on every device; the PostScript devices report device-unit character
+// sizes half as large as the text they draw.
+TEST_F(LightCurve, EveryDeviceKeepsTheLabelsOnThePage) {
+  blended_event(0.3f);
+  state().event = "OB08123";
+  for (const char* type : {"PNG", "PS", "VPS", "CPS", "VCPS"}) {
+    SCOPED_TRACE(type);
+    const bool ps = std::string(type) != "PNG";
+    const std::string name = std::string("lc_") + type + (ps ? ".ps" : ".png");
+    ASSERT_EQ(pgbegin(0, "\"" + dir.file(name) + "\"/" + type, 1, 1), 1);
+    pgkolors();
+    state().csize = 1.5f;
+    pgsch(1.5f);
+    magplot();
+    pgend();
+    const auto page = test::page_picture(dir.file(name));
+    if (!page) GTEST_SKIP() << "no ghostscript";
+    ASSERT_GT(page->width, 0);
+    const test::PageInk ink = test::page_ink(*page, 3, 0.15f);
+    EXPECT_EQ(ink.edge, 0);
+    EXPECT_GT(ink.bottom, 100);  // "HJD - 2450000"
+    EXPECT_GT(ink.left, 100);    // the site's magnitude label
+    EXPECT_GT(ink.top, 100);     // the title
+  }
 }
 
 }  // namespace

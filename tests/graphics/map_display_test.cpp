@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/state.h"
 #include "fit/fit_fixture.h"
 #include "graphics/device.h"
 #include "graphics/image_paths.h"
@@ -21,7 +22,6 @@
 #include "lens/point_lens.h"
 #include "numeric/angles.h"
 #include "plot_checks.h"
-#include "core/state.h"
 #include "support/support.h"
 
 namespace zolka {
@@ -194,6 +194,19 @@ TEST_F(MapDisplay, CrosshairLines) {
   EXPECT_EQ(crosshair("QQ").ny, 0);
 }
 
+TEST(MinorImage, AzimuthHalfATurnAwayInsideTheWindow) {
+  // The u,a window spans -90 .. 270 degrees.
+  const struct {
+    float a, minor;
+  } cases[] = {{100, -80}, {-60, 120}, {30, 210}, {89, -91 + 360}, {90, -90}, {250, 70}};
+  for (const auto& c : cases) {
+    const float m = minor_azimuth(c.a, -90);
+    EXPECT_FLOAT_EQ(m, c.minor) << "a=" << c.a;
+    EXPECT_GE(m, -90) << "a=" << c.a;
+    EXPECT_LE(m, 270) << "a=" << c.a;
+  }
+}
+
 TEST_F(MapDisplay, StrongDetectionDrawsTheProfilesAlongTheEdges) {
   // The profiles peak under and beside the dip and lie on the bottom and
   // left edges elsewhere: a green line along each of those edges.
@@ -235,6 +248,34 @@ TEST_F(MapDisplay, EveryKindToPostScript) {
   const std::string out = con.output();
   EXPECT_NE(out.find(" Chi2( F, Q )"), std::string::npos) << out;
   EXPECT_NE(out.find(" timeaxis ******"), std::string::npos);
+}
+
+// A map keeps its title, labels and wedge numbers on the page on every
+// device, clear of the page's edges.
+TEST_F(MapDisplay, EveryDeviceKeepsTheLabelsOnThePage) {
+  for (const char* opt : {"XY", "UA", "FQ"}) {
+    for (const char* type : {"PNG", "CPS", "VPS"}) {
+      SCOPED_TRACE(std::string(opt) + " " + type);
+      if (std::string(opt) == "UA")
+        make_ua(40);
+      else
+        make_xy(40);
+      const bool ps = std::string(type) != "PNG";
+      const std::string name = std::string(opt) + "_" + type + (ps ? ".ps" : ".png");
+      open(name, type);
+      drawmap(opt);
+      pgend();
+      const auto page = test::page_picture(dir.file(name));
+      if (!page) GTEST_SKIP() << "no ghostscript";
+      ASSERT_GT(page->width, 0);
+      const test::PageInk ink = test::page_ink(*page, 3, 0.2f);
+      EXPECT_EQ(ink.edge, 0);
+      if (std::string(type) == "VPS") continue;  // the map stands in the page's middle
+      EXPECT_GT(ink.bottom, 50);
+      EXPECT_GT(ink.left, 50);
+      EXPECT_GT(ink.top, 50);
+    }
+  }
 }
 
 TEST_F(MapDisplay, BadMapsLeaveAnEmptyPanel) {

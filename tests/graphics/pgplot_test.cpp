@@ -129,6 +129,29 @@ TEST_F(Adapter, FileDevicesWriteCompleteFiles) {
             (std::set<std::string>{"a.ps", "b.ps", "c.cps", "d.cps", "e.gif", "f.gif", "g.png"}));
 }
 
+TEST_F(Adapter, PdfAndSvgFiles) {
+  // The library writes them itself, through a temporary name.
+  const struct {
+    const char* type;
+    const char* name;
+    const char* head;
+    const char* tail;
+  } cases[] = {{"PDF", "p.pdf", "%PDF", "%%EOF"},
+               {"VPDF", "q.pdf", "%PDF", "%%EOF"},
+               {"SVG", "s.svg", "<?xml", "</svg>"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    ASSERT_EQ(pgbegin(0, spec(c.name, c.type), 1, 1), 1);
+    draw_test_plot();
+    pgend();
+    const std::string bytes = file_bytes(dir.file(c.name));
+    EXPECT_EQ(bytes.rfind(c.head, 0), 0u);
+    EXPECT_NE(bytes.find(c.tail, bytes.size() > 64 ? bytes.size() - 64 : 0), std::string::npos);
+    EXPECT_GT(bytes.size(), 2000u);
+  }
+  EXPECT_EQ(names(), (std::set<std::string>{"p.pdf", "q.pdf", "s.svg"}));
+}
+
 // The fill and stroke colours a PostScript file sets with "r g b rg/RG".
 std::vector<std::array<double, 3>> ps_colours(const std::string& bytes) {
   std::vector<std::array<double, 3>> v;
@@ -563,6 +586,40 @@ TEST_F(Adapter, GreyscaleRunsFromBackgroundToForegroundEitherWay) {
     const int black = fg == 0 ? zero : one, white = fg == 0 ? one : zero;
     EXPECT_LT(std::max({black >> 16 & 0xff, black >> 8 & 0xff, black & 0xff}), 0x10) << black;
     EXPECT_EQ(white, 0xffffff);
+  }
+}
+
+// giza reads "_", "^" and braces as TeX-like sub- and superscripts and
+// groups; PGPLOT draws them as they are. The adapter escapes them and keeps
+// PGPLOT's own escapes.
+TEST(PlotText, UserTextIsDrawnAsTyped) {
+  EXPECT_EQ(plot_text("phot_ob08092_O4.dat"), "phot\\_ob08092\\_O4.dat");
+  EXPECT_EQ(plot_text("a^b {c}"), "a\\^b \\{c\\}");
+  EXPECT_EQ(plot_text("\\gx\\u2\\d t\\d0\\u"), "\\gx\\u2\\d t\\d0\\u");
+}
+
+TEST_F(Adapter, UnderscoreAndCaretAreNotSubOrSuperscripts) {
+  // With a subscript or superscript the right half of the text would stand
+  // lower or higher (and smaller) than the left half: its top row differs.
+  for (const char* text : {"MMMM_MMMM", "MMMM^MMMM"}) {
+    SCOPED_TRACE(text);
+    ASSERT_EQ(pgbegin(0, spec("t.png", "PNG"), 1, 1), 1);
+    pgsvp(0, 1, 0, 1);
+    pgswin(0, 1, 0, 1);
+    pgsch(3);
+    pgtext(0.1f, 0.5f, text);
+    pgend();
+    const test::Picture p(dir.file("t.png"), false);
+    int left = 0, right = 0;
+    test::extent(p, true, test::inked, left, right);
+    auto top = [&](int x0, int x1) {
+      for (int y = 0; y < p.height; ++y)
+        if (p.count(test::inked, x0, y, x1, y) > 0) return y;
+      return p.height;
+    };
+    const int third = (right - left) / 3;
+    EXPECT_NEAR(top(left, left + third), top(right - third, right), 1);
+    EXPECT_GT(right - left, p.width / 3);
   }
 }
 

@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -109,6 +111,52 @@ class Picture {
  private:
   std::vector<int> pixels_;
 };
+
+// A PostScript page rendered to a PNG beside it by ghostscript, at 100 dots
+// per inch (850 by 638 pixels for a landscape page); false when ghostscript
+// is not installed or fails.
+inline bool postscript_to_png(const std::string& ps, const std::string& png) {
+  if (std::system("command -v gs > /dev/null 2>&1") != 0) return false;
+  const std::string cmd = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r100 -sOutputFile='" +
+                          png + "' '" + ps + "' > /dev/null 2>&1";
+  return std::system(cmd.c_str()) == 0;
+}
+
+// The page of a PNG file, or of a PostScript file (name ending ".ps")
+// rendered by ghostscript to name.png; nothing when ghostscript is missing.
+inline std::optional<Picture> page_picture(const std::string& file) {
+  std::string png = file;
+  if (file.ends_with(".ps")) {
+    png += ".png";
+    if (!postscript_to_png(file, png)) return std::nullopt;
+  }
+  return Picture(png, false);
+}
+
+// Pixels inked (not white) in the band of `band` pixels along each edge of a
+// page, and in the strips `margin` (a fraction of the width or height) wide
+// along its bottom, left and top edges, where the x label, the y label and
+// the title stand.
+struct PageInk {
+  int edge = 0;
+  int bottom = 0, left = 0, top = 0;
+};
+inline PageInk page_ink(const Picture& p, int band, float margin) {
+  auto white = [](int c) { return c == 0xffffff; };
+  auto ink = [&](int x0, int y0, int x1, int y1) {
+    return p.count([&](int c) { return !white(c); }, x0, y0, x1, y1);
+  };
+  const int w = p.width, h = p.height;
+  PageInk r;
+  r.edge = ink(0, 0, w - 1, band - 1) + ink(0, h - band, w - 1, h - 1) +
+           ink(0, band, band - 1, h - band - 1) + ink(w - band, band, w - 1, h - band - 1);
+  const int mx = static_cast<int>(margin * static_cast<float>(w));
+  const int my = static_cast<int>(margin * static_cast<float>(h));
+  r.bottom = ink(mx, h - my, w - mx, h - band - 1);
+  r.left = ink(band, my, mx, h - my);
+  r.top = ink(mx, band, w - mx, my);
+  return r;
+}
 
 // Colour tests: not the white background; pure red (colour index 2); mostly
 // blue (colour index 4).

@@ -10,10 +10,11 @@
 #include <iomanip>
 #include <string>
 
-#include "lightcurve/ingest.h"
-#include "lightcurve/store.h"
 #include "core/print.h"
 #include "core/state.h"
+#include "core/text.h"
+#include "lightcurve/ingest.h"
+#include "lightcurve/store.h"
 #include "model/photometry.h"
 #include "support/support.h"
 
@@ -365,9 +366,11 @@ TEST(Ingest, MissingListAndAllFilesBad) {
   EXPECT_TRUE(has(out, " ** error opening file @nolist\n ** LOADLIST aborted.\n"));
   EXPECT_TRUE(has(out, " datfiles: 0\n"));
   EXPECT_TRUE(has(out, " sites 0 total data points: 0\n ** WARNING -- No data.  :(((\n"));
-  // A load replaces the previous data: nothing is left.
-  EXPECT_EQ(state().ndata, 0);
-  EXPECT_EQ(state().nloc, 0);
+  // A load that yields no site keeps the data it would have replaced.
+  EXPECT_TRUE(has(out, " ** Keeping the old data: 7 points from OOB08123I.dat\n"));
+  EXPECT_EQ(state().ndata, 7);
+  EXPECT_EQ(state().nloc, 1);
+  EXPECT_EQ(trimmed(state().datfile), "OOB08123I.dat");
 }
 
 TEST(Ingest, ShellMetacharactersInNamesRunNothing) {

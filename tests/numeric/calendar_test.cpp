@@ -177,7 +177,7 @@ TEST(Clock, LocalDateAndTime) {
   };
   const std::tm before = local();
   int iday, imon, iyr, ihr, imin, isec;
-  float hr;
+  double hr;
   get_dmy(iday, imon, iyr);
   get_hmst(ihr, imin, isec, hr);
   const std::tm after = local();
@@ -190,7 +190,8 @@ TEST(Clock, LocalDateAndTime) {
   const int s0 = before.tm_hour * 3600 + before.tm_min * 60 + before.tm_sec;
   const int s1 = after.tm_hour * 3600 + after.tm_min * 60 + after.tm_sec;
   EXPECT_TRUE(secs == s0 || secs == s1 || s1 < s0) << ihr << ":" << imin << ":" << isec;
-  EXPECT_NEAR(hr, ihr + imin / 60.0 + isec / 3600.0, 24 * 1.2e-7);
+  // Exact to far below a second, so the clock shown never lags.
+  EXPECT_NEAR(hr, ihr + imin / 60.0 + isec / 3600.0, 1e-9);
 }
 
 }  // namespace

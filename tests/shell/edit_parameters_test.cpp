@@ -8,12 +8,12 @@
 #include <functional>
 #include <string>
 
+#include "core/console.h"
+#include "core/state.h"
 #include "fit/badness.h"
 #include "fit/fit_fixture.h"
 #include "lens/planet_geometry.h"
 #include "lens/point_lens.h"
-#include "core/console.h"
-#include "core/state.h"
 #include "model/current_site.h"
 #include "support/support.h"
 
@@ -392,9 +392,16 @@ TEST(EditTimes, RangesInDaysOrInUnitsOfTwin) {
     float tbeg0, tend0;  // before
     float tbeg, tend;    // after
   } cases[] = {
-      {"-2 2\n", 0, 0, 3980, 4020},       {"-2 0\n", 0, 0, 3980, 0},
-      {"3950 4100\n", 0, 0, 3950, 4100},  {"\n", -5, 0, -5, 0},
-      {"-2\n", 3900, 4050, 3980, 4050},   {"3990\n", -5, 0, 3990, 0},
+      {"-2 2\n", 0, 0, 3980, 4020},
+      {"-2 0\n", 0, 0, 3980, 0},
+      // A blank reply keeps the values, and a negative tbeg is still turned
+      // into days, so the window no longer follows later fits.
+      {"3950 4100\n", 0, 0, 3950, 4100},
+      {"\n", -5, 0, 3950, 0},
+      {"\n", -2, 2, 3980, 4020},
+      {"\n", 3900, 4050, 3900, 4050},
+      {"-2\n", 3900, 4050, 3980, 4050},
+      {"3990\n", -5, 0, 3990, 0},
       {"-1.5 -0.5\n", 0, 0, 3985, -0.5f},
   };
   for (const Case& c : cases) {

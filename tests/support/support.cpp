@@ -56,7 +56,8 @@ std::string TempDir::read(const std::string& name) const {
   return s.str();
 }
 
-RunResult run_zolka(const std::string& script, const fs::path& dir, const std::string& env) {
+RunResult run_zolka(const std::string& script, const fs::path& dir, const std::string& env,
+                    const std::string& args) {
   const fs::path in = dir / ".stdin";
   const fs::path out = dir / ".stdout";
   {
@@ -64,7 +65,8 @@ RunResult run_zolka(const std::string& script, const fs::path& dir, const std::s
     f << script;
   }
   const std::string cmd = "cd '" + dir.string() + "' && " + env + (env.empty() ? "" : " ") + "'" +
-                          ZOLKA_BINARY + "' < '" + in.string() + "' > '" + out.string() + "' 2>&1";
+                          ZOLKA_BINARY + "' " + args + " < '" + in.string() + "' > '" +
+                          out.string() + "' 2>&1";
   const int rc = std::system(cmd.c_str());
   RunResult r;
   r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;

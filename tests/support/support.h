@@ -48,9 +48,10 @@ struct RunResult {
   int status = -1;     // exit status
 };
 
-// Runs the zolka binary in dir with the script as standard input.
+// Runs the zolka binary in dir with the script as standard input, the
+// environment settings env before it and the command-line arguments args.
 RunResult run_zolka(const std::string& script, const std::filesystem::path& dir,
-                    const std::string& env = "");
+                    const std::string& env = "", const std::string& args = "");
 
 // How often a text occurs in the output, and whether it does. Prompts leave
 // the cursor on their line, so scripted output is searched for texts, not lines.

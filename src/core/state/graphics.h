@@ -19,7 +19,7 @@ struct PrintQueue {
 // accepts; a screen window stays on show after its plot is closed until the
 // next plot opens or the run ends.
 struct PgDevice {
-  enum Kind { none, screen, null, postscript, png, gif };
+  enum Kind { none, screen, null, postscript, png, gif, pdf, svg };
   int kind = none;      // Kind of the open (or on-show) device
   bool open = false;    // a plot is open for drawing
   bool onshow = false;  // a closed screen plot still shown in its window
@@ -32,6 +32,8 @@ struct PgDevice {
   std::string file;     // file the plot is written to (empty for screen and null)
   std::string tmpfile;  // temporary file beside `file`, renamed to it when the plot closes
   std::string scratch;  // PNG page the drawing library writes, in a scratch directory
+  float chscale = 1;    // library character size per PGPLOT character size on this page
+  float chsize = 1;     // character size last set by the program (PGPLOT's units)
 };
 
 struct GraphicsState {
