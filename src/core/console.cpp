@@ -1,5 +1,9 @@
 #include "core/console.h"
 
+#include <fcntl.h>
+
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 
 namespace zolka::console {
@@ -7,15 +11,25 @@ namespace zolka::console {
 namespace {
 std::istream* in_stream = nullptr;
 std::ostream* out_stream = nullptr;
+bool out_failed = false;  // a write to the output has failed (and was reported)
 
 std::istream& in() {
   return in_stream ? *in_stream : std::cin;
+}
+
+// Reports the first failed write on standard error, with the system's reason.
+void check() {
+  if (out_failed || !out().fail()) return;
+  const int err = errno;
+  out_failed = true;
+  std::cerr << " ** ERROR writing standard output: " << std::strerror(err) << std::endl;
 }
 }  // namespace
 
 void set_streams(std::istream* in, std::ostream* out) {
   in_stream = in;
   out_stream = out;
+  out_failed = false;
 }
 
 std::ostream& out() {
@@ -24,18 +38,34 @@ std::ostream& out() {
 
 void write(std::string_view text) {
   out() << text;
+  check();
 }
 
 void line(std::string_view text) {
   out() << text << '\n';
+  check();
 }
 
 void flush() {
   out().flush();
+  check();
+}
+
+bool output_open() {
+  if (out_stream != nullptr || fcntl(1, F_GETFD) != -1) return true;
+  const int err = errno;
+  out_failed = true;
+  std::cerr << " ** ERROR writing standard output: " << std::strerror(err) << std::endl;
+  return false;
+}
+
+bool failed() {
+  return out_failed;
 }
 
 std::string read_line() {
   flush();
+  if (out_failed) throw OutputFailed();
   std::string s;
   if (!std::getline(in(), s)) {
     // A last line without a newline still counts as a line.
