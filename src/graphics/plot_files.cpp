@@ -193,8 +193,7 @@ bool finish_pages(const std::string& scratchpage, const std::string& tmp, const 
     const std::string out = page == 1 ? tmp : plot_tmpfile(dest, gif ? ".gif" : ".png", why);
     bool done = !out.empty();
     if (done && gif) {
-      done = png_to_gif(pages[k], out);
-      if (!done) why = "the conversion to GIF failed";
+      done = png_to_gif(pages[k], out, why);
     } else if (done) {
       done = fs::copy_file(pages[k], out, fs::copy_options::overwrite_existing, ec);
       if (!done) why = ec.message();
@@ -212,7 +211,8 @@ bool finish_pages(const std::string& scratchpage, const std::string& tmp, const 
   return ok;
 }
 
-bool png_to_gif(const std::string& png, const std::string& gif) {
+bool png_to_gif(const std::string& png, const std::string& gif, std::string& why) {
+  why = "the conversion to GIF failed";
   FILE* in = std::fopen(png.c_str(), "rb");
   if (!in) return false;
   gdImagePtr im = gdImageCreateFromPng(in);
@@ -229,10 +229,18 @@ bool png_to_gif(const std::string& png, const std::string& gif) {
   if (ok) {
     FILE* out = std::fopen(gif.c_str(), "wb");
     ok = out != nullptr;
+    if (!ok) why = std::strerror(errno);
     if (ok) {
       gdImageGif(pal, out);
-      ok = std::ferror(out) == 0;
-      ok = std::fclose(out) == 0 && ok;
+      // The library does not report a failed write; the stream does.
+      errno = 0;
+      ok = std::fflush(out) == 0 && std::ferror(out) == 0;
+      int err = errno;
+      if (std::fclose(out) != 0 && ok) {
+        ok = false;
+        err = errno;
+      }
+      if (!ok) why = std::strerror(err != 0 ? err : EIO);
     }
   }
   if (pal && pal != im) gdImageDestroy(pal);

@@ -11,9 +11,9 @@ namespace zolka {
 // date the calendar routines handle, a magnitude beyond any star or
 // detector, an error bar that carries no information (and overflows the flux
 // scale long before it turns infinite).
-constexpr double maxhjd = 1e7;   // largest valid time, days
-constexpr float maxabsmag = 50;  // largest valid |magnitude|
-constexpr float maxsigmag = 10;  // largest valid error bar, magnitudes
+constexpr double maxhjd = 1e7;    // largest valid time, days
+constexpr float maxabsmag = 50;   // largest valid |magnitude|
+constexpr float maxsigmag = 100;  // largest valid error bar, magnitudes (survey files hold 10-13)
 
 // How far a time may lie from the bulk of its site: beyond the times between
 // the 5% and 95% quantiles by more than farspan times their range, and by more
