@@ -83,7 +83,7 @@ std::string make_tmp(const std::string& target, int& fd, std::string& why) {
   std::string name = target + ".tmpXXXXXX";
   fd = mkstemp(name.data());
   if (fd < 0) {
-    why = errtext(errno);
+    failed(errno, why);
     return "";
   }
   // The file gets the permissions of any new file (mkstemp makes it private).
@@ -99,6 +99,14 @@ void drop_tmp(const std::string& tmp) {
   release_tempfile(tmp);
 }
 
+// A failure with the system's error number err: its text in why, and errno
+// left at err for the callers that want the number.
+bool failed(int err, std::string& why) {
+  why = errtext(err);
+  errno = err;
+  return false;
+}
+
 }  // namespace
 
 bool file_target(const std::string& path, std::string& target, bool& special, std::string& why) {
@@ -108,6 +116,7 @@ bool file_target(const std::string& path, std::string& target, bool& special, st
   if (stat(target.c_str(), &st) != 0) return true;  // absent: made anew
   if (S_ISDIR(st.st_mode)) {
     why = "it is a directory";
+    errno = EISDIR;
     return false;
   }
   special = !S_ISREG(st.st_mode);
@@ -119,7 +128,9 @@ bool write_in_place(const std::string& target, std::string_view text, std::strin
   // Without O_NONBLOCK the open of a pipe would wait for a reader for ever.
   const int fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
-    why = errno == ENXIO ? "no process reads from it" : errtext(errno);
+    const int err = errno;
+    failed(err, why);
+    if (err == ENXIO) why = "no process reads from it";
     return false;
   }
   const int flags = fcntl(fd, F_GETFL);
@@ -127,10 +138,7 @@ bool write_in_place(const std::string& target, std::string_view text, std::strin
   const bool ok = write_all(fd, text);
   const int err = errno;
   const bool closed = ::close(fd) == 0;
-  if (!ok || !closed) {
-    why = errtext(ok ? errno : err);
-    return false;
-  }
+  if (!ok || !closed) return failed(ok ? errno : err, why);
   return true;
 }
 
@@ -170,15 +178,13 @@ bool write_file_whole(const std::string& path, std::string_view text, std::strin
     ok = false;
     err = errno;
   }
-  if (!ok) {
-    why = errtext(err);
-    drop_tmp(tmp);
-    return false;
+  if (ok && std::rename(tmp.c_str(), target.c_str()) != 0) {
+    ok = false;
+    err = errno;
   }
-  if (std::rename(tmp.c_str(), target.c_str()) != 0) {
-    why = errtext(errno);
+  if (!ok) {
     drop_tmp(tmp);
-    return false;
+    return failed(err, why);
   }
   release_tempfile(tmp);
   return true;
@@ -187,6 +193,25 @@ bool write_file_whole(const std::string& path, std::string_view text, std::strin
 bool write_file_whole(const std::string& path, std::string_view text) {
   std::string why;
   return write_file_whole(path, text, why);
+}
+
+bool write_file_whole(const std::string& path, std::string_view text, int& err) {
+  if (path.find('\0') != std::string::npos) {  // would name a different, shorter path
+    err = EINVAL;
+    return false;
+  }
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    err = S_ISDIR(st.st_mode) ? EISDIR : EPERM;
+    return false;
+  }
+  errno = 0;
+  if (write_file_whole(path, text)) {
+    err = 0;
+    return true;
+  }
+  err = errno != 0 ? errno : EIO;
+  return false;
 }
 
 bool summary_line(int unit, std::string_view line) {

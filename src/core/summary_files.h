@@ -41,4 +41,12 @@ bool write_in_place(const std::string& target, std::string_view text, std::strin
 // is removed and let go in any case. False with the reason in why.
 bool install_file(const std::string& tmp, const std::string& path, std::string& why);
 
+// The same for the output files that name their failure: err is 0 on success,
+// else the system's error number (errno) of the step that failed (the
+// versions above leave errno at it too). A path that names a directory is
+// refused with EISDIR; one that names an existing device node or pipe (also
+// through a symbolic link) with EPERM, and left alone: an output file is
+// refused there rather than written in place.
+bool write_file_whole(const std::string& path, std::string_view text, int& err);
+
 }  // namespace zolka

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <string>
 
-#include "detect/grids.h"
 #include "core/print.h"
 #include "core/prompts.h"
 #include "core/state.h"
 #include "core/text.h"
+#include "detect/grids.h"
 
 namespace zolka {
 
@@ -202,6 +202,13 @@ void copy_axis(const Vec1<float>& from, int n, Vec1<float>& to) {
   for (int i = 1; i <= n; ++i) to(i) = from(i);
 }
 
+// The grid builders rewrite the kind's axes; a cache stored on another grid
+// (or never stored) cannot be read on this one.
+bool stored_on_grid(const Cache& c) {
+  const int n1 = *c.n1, n2 = *c.n2;
+  return c.map->ni() == n1 && c.map->nj() == n2 && c.ax1->size() >= n1 && c.ax2->size() >= n2;
+}
+
 }  // namespace
 
 bool checkcxy() {
@@ -285,9 +292,7 @@ void fetchgrid(std::string_view opt) {
   }
   say("fetchgrid( ", o, " ) ***********");
   const int n1 = *c.n1, n2 = *c.n2;
-  // The grid builders rewrite the kind's axes; a cache stored on another grid
-  // (or never stored) cannot be read on this one.
-  if (c.map->ni() != n1 || c.map->nj() != n2 || c.ax1->size() < n1 || c.ax2->size() < n2) {
+  if (!stored_on_grid(c)) {
     diag("** ERROR fetchgrid( ", o, " ): no stored map on the", n1, " x", n2, " grid :((((");
     return;
   }
@@ -305,6 +310,12 @@ void fetchgrid(std::string_view opt) {
   s.chi2ref = *c.chi2;
   s.cpumap = *c.cpu;
   showgrid(o);
+}
+
+bool hasmap(std::string_view opt) {
+  Cache c{};
+  if (!find_cache(upcase(trimmed(opt)), c)) return false;
+  return *c.n1 >= 1 && *c.n2 >= 1 && stored_on_grid(c);
 }
 
 }  // namespace zolka

@@ -47,5 +47,8 @@ void stowgrid(std::string_view opt);
 // holds no map of its grid's size prints an error; both leave the working
 // map as it was.
 void fetchgrid(std::string_view opt);
+// True when the kind's cache holds a map of at least one point on the kind's
+// current grid, so that fetchgrid will load it; false for any other option.
+bool hasmap(std::string_view opt);
 
 }  // namespace zolka

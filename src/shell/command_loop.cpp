@@ -4,16 +4,17 @@
 #include <functional>
 #include <vector>
 
+#include "graphics/device.h"
+#include "graphics/noise_plots.h"
+#include "graphics/site_style.h"
+#include "shell/commands.h"
 #include "core/console.h"
 #include "core/print.h"
 #include "core/prompts.h"
 #include "core/state.h"
 #include "core/tempfiles.h"
 #include "core/text.h"
-#include "graphics/device.h"
-#include "graphics/site_style.h"
 #include "model/startup.h"
-#include "shell/commands.h"
 
 namespace zolka {
 
@@ -71,12 +72,12 @@ const std::vector<Command>& table() {
       {"D data", [](const Reply& r) { return first_is(r, 'D'); }, run_data, After::menu},
       {"no data: menu", [](const Reply&) { return !has_data(); }, nullptr, After::menu},
       {"F fit", [](const Reply& r) { return first_is(r, 'F'); }, run_fit, After::prompt},
-      {"S sigma grid", [](const Reply& r) { return first_is(r, 'S'); }, nullptr, After::menu},
-      {"BB blend grid", [](const Reply& r) { return first_two(r, "BB"); }, nullptr, After::menu},
+      {"S sigma grid", [](const Reply& r) { return first_is(r, 'S'); }, run_sigma, After::menu},
+      {"BB blend grid", [](const Reply& r) { return first_two(r, "BB"); }, run_blend, After::menu},
       {"B blend plot", [](const Reply& r) { return first_is(r, 'B'); }, run_plot, After::menu},
       {"U u-q grid", [](const Reply& r) { return first_is(r, 'U'); }, nullptr, After::menu},
       {"H hone", [](const Reply& r) { return first_is(r, 'H'); }, nullptr, After::menu},
-      {"W write", [](const Reply& r) { return first_is(r, 'W'); }, nullptr, After::prompt},
+      {"W write", [](const Reply& r) { return first_is(r, 'W'); }, run_write, After::prompt},
   };
   return rows;
 }
@@ -88,6 +89,9 @@ void initzolka() {
   siteicons();
   // An open plot is closed, and its file completed, however the run ends.
   state().closeplot = closeplot;
+  // The noise and blend grids draw through these.
+  state().sigmaplot = sigmaplot;
+  state().blendplot = blendplot;
 }
 
 void banner() {

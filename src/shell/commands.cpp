@@ -9,6 +9,7 @@
 #include "graphics/plot_menu.h"
 #include "lightcurve/ingest.h"
 #include "lightcurve/store.h"
+#include "output/parameter_file.h"
 #include "shell/command_loop.h"
 #include "core/console.h"
 #include "core/print.h"
@@ -20,6 +21,8 @@
 #include "shell/fit_command.h"
 #include "model/now.h"
 #include "model/startup.h"
+#include "noise/blend_grid.h"
+#include "noise/sigma_grid.h"
 
 namespace zolka {
 
@@ -108,8 +111,23 @@ void run_plot(const Reply& r) {
   mplot(r.raw);
 }
 
+void run_sigma(const Reply&) {
+  gridsigma();
+  needs();
+}
+
+void run_blend(const Reply&) {
+  gridblend();
+  needs();
+}
+
 void run_data(const Reply&) {
   if (newdata()) afterload();
+  needs();
+}
+
+void run_write(const Reply& r) {
+  writeout(r.raw);
   needs();
 }
 

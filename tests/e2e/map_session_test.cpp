@@ -20,11 +20,7 @@ using test::TempDir;
 // The planet fixture's event (q = 0.01 at (1, 0.95), beside the major
 // image's track) with fewer points, written as files.
 void write_planet_event(const TempDir& dir) {
-  sim::SimEvent ev = test::planet_event(0.95f);
-  ev.sites[0].npts = 150;
-  ev.sites[1].npts = 120;
-  ev.sites[2].npts = 100;
-  sim::write_event(ev, dir.path().string(), "zolka::sim::write_event in map_session_test");
+  test::write_session_event(dir.path().string(), "zolka::sim::write_event in map_session_test");
 }
 
 // The number after `key` in the last line of out that holds it.

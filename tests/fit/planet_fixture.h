@@ -4,10 +4,11 @@
 
 #include <string>
 
+#include "core/state.h"
 #include "lens/planet_geometry.h"
 #include "lens/point_lens.h"
-#include "core/state.h"
 #include "model/startup.h"
+#include "sim/simulate.h"
 #include "sim/store_event.h"
 
 namespace zolka::test {
@@ -60,6 +61,16 @@ inline void load_planet_event(const sim::SimEvent& ev, float q, float x, float y
   setplxy(x, y);
   s.plpos = plpos;
   s.npfit = 5;
+}
+
+// The scripted sessions' event: planet_event(0.95) with 150, 120 and 100
+// points, written as data files and a list OB08456.lis into dir.
+inline void write_session_event(const std::string& dir, const std::string& made_by) {
+  sim::SimEvent ev = planet_event(0.95f);
+  ev.sites[0].npts = 150;
+  ev.sites[1].npts = 120;
+  ev.sites[2].npts = 100;
+  sim::write_event(ev, dir, made_by);
 }
 
 }  // namespace zolka::test
