@@ -77,6 +77,14 @@ bool write_all(int fd, std::string_view text) {
   return true;
 }
 
+// A failure with the system's error number err: its text in why, and errno
+// left at err for the callers that want the number.
+bool failed(int err, std::string& why) {
+  why = errtext(err);
+  errno = err;
+  return false;
+}
+
 // A new temporary file beside target, held until renamed or removed; "" with
 // the reason in why when it cannot be made.
 std::string make_tmp(const std::string& target, int& fd, std::string& why) {
@@ -97,14 +105,6 @@ std::string make_tmp(const std::string& target, int& fd, std::string& why) {
 void drop_tmp(const std::string& tmp) {
   std::remove(tmp.c_str());
   release_tempfile(tmp);
-}
-
-// A failure with the system's error number err: its text in why, and errno
-// left at err for the callers that want the number.
-bool failed(int err, std::string& why) {
-  why = errtext(err);
-  errno = err;
-  return false;
 }
 
 }  // namespace
