@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "graphics/amoeba_plot.h"
 #include "graphics/device.h"
 #include "graphics/noise_plots.h"
 #include "graphics/site_style.h"
@@ -66,7 +67,7 @@ const std::vector<Command>& table() {
        [](const Reply& r) {
          return r.up.size() >= 1 && r.up[0] == 'X' && (r.up.size() == 1 || r.up[1] == ' ');
        },
-       nullptr, After::menu},
+       run_rebin, After::menu},
       {"E edit", [](const Reply& r) { return first_is(r, 'E'); }, run_edit, After::menu},
       {"T times", [](const Reply& r) { return first_is(r, 'T'); }, run_times, After::menu},
       {"D data", [](const Reply& r) { return first_is(r, 'D'); }, run_data, After::menu},
@@ -89,6 +90,8 @@ void initzolka() {
   siteicons();
   // An open plot is closed, and its file completed, however the run ends.
   state().closeplot = closeplot;
+  // The fits draw their simplex progress through this hook unless it is muted.
+  state().amoebaplot = [] { amoebaplot(); };
   // The noise and blend grids draw through these.
   state().sigmaplot = sigmaplot;
   state().blendplot = blendplot;

@@ -19,6 +19,7 @@
 #include "core/text.h"
 #include "shell/edit_parameters.h"
 #include "shell/fit_command.h"
+#include "shell/rebin_dialogue.h"
 #include "model/now.h"
 #include "model/startup.h"
 #include "noise/blend_grid.h"
@@ -109,6 +110,10 @@ void run_fit(const Reply&) {
 
 void run_plot(const Reply& r) {
   mplot(r.raw);
+}
+
+void run_rebin(const Reply&) {
+  rebindata();
 }
 
 void run_sigma(const Reply&) {
