@@ -4,6 +4,10 @@
 // End of input at any prompt ends the program in order: read_line() throws
 // EndOfInput, which the main program turns into a one-line message and exit
 // status 0.
+//
+// A failure to write the output (a closed pipe or file, a full disk) is
+// reported once on standard error with the system's reason; the next read
+// then stops the program (OutputFailed), and the exit status is non-zero.
 #pragma once
 
 #include <iosfwd>
@@ -15,6 +19,10 @@ namespace zolka {
 
 struct EndOfInput : std::runtime_error {
   EndOfInput() : std::runtime_error("end of input") {}
+};
+
+struct OutputFailed : std::runtime_error {
+  OutputFailed() : std::runtime_error("standard output failed") {}
 };
 
 namespace console {
@@ -37,8 +45,14 @@ void line(std::string_view text);
 // Flushes the output, for example before the shell takes the terminal.
 void flush();
 // Reads one line (without its newline, carriage return dropped); throws
-// EndOfInput at end of input.
+// EndOfInput at end of input, OutputFailed when the output could not be
+// written.
 std::string read_line();
+// True once a write to the output has failed.
+bool failed();
+// Checks at start-up that standard output is open (a closed one would be
+// taken over by the next file the program opens); false after the report.
+bool output_open();
 
 }  // namespace console
 }  // namespace zolka

@@ -4,6 +4,11 @@
 #include <array>
 #include <cmath>
 
+#include "core/format.h"
+#include "core/print.h"
+#include "core/state.h"
+#include "core/summary_files.h"
+#include "core/text.h"
 #include "fit/badness.h"
 #include "fit/captions.h"
 #include "fit/packing.h"
@@ -11,11 +16,6 @@
 #include "fit/simplex.h"
 #include "fit/site_report.h"
 #include "lens/point_lens.h"
-#include "core/format.h"
-#include "core/print.h"
-#include "core/state.h"
-#include "core/summary_files.h"
-#include "core/text.h"
 #include "model/stacks.h"
 
 namespace zolka {
@@ -146,6 +146,15 @@ void fit1(int& nits, int n, float& bof) {
     nits += its;
     if (its < stdrunits || nits >= stdmaxits) break;
   }
+}
+
+bool model_finite() {
+  const ProgramState& s = state();
+  const double v[] = {s.smag0,  s.hjd0, s.te,  s.y0,  s.b0, s.sigmag0,
+                      s.erbscl, s.qpl,  s.upl, s.apl, s.a0};
+  for (const double x : v)
+    if (!std::isfinite(x)) return false;
+  return true;
 }
 
 void fitloops(int n, int nloop) {

@@ -16,6 +16,11 @@ void fit0(int& niter, float ftol, int nloop, int n, float& bof);
 // iterations each and 500 in all, ending after a run that needed fewer than
 // 100. nits = iterations used.
 void fit1(int& nits, int n, float& bof);
+
+// True when every quantity of the lens model (baseline, peak time, te, y0,
+// blend, noise, error-bar scale, the planet's position and mass ratio) is a
+// finite number; a fit or a plot never starts from any other model.
+bool model_finite();
 // nloop standard fits, each reported with the model and the per-site lines;
 // the best is kept (savepar) and put back when a later loop ends worse.
 void fitloops(int n, int nloop);

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/print.h"
 #include "core/state.h"
 #include "fit/badness.h"
 #include "fit/parameter_listing.h"
 #include "lens/point_lens.h"
+#include "lightcurve/validation.h"
 #include "model/current_site.h"
 #include "numeric/rounding.h"
 #include "numeric/stats.h"
@@ -20,6 +22,11 @@ constexpr int nwidth = 20;             // widths of the bump
 constexpr float noscore = 1.1e20f;     // score before any candidate
 constexpr float log10e = 0.43429446f;  // log10(e)
 constexpr float cutwidths = 6;         // the bump is zero beyond this many widths
+// Bounds of the centre grid of one width, so that the guess stays quick on any
+// file: at most maxcentres centres, and at most maxtemplates evaluations of
+// the bump (centres times points).
+constexpr int maxcentres = 5000;
+constexpr double maxtemplates = 4e6;
 
 // A candidate bump and the point-lens model it stands for.
 struct Candidate {
@@ -65,6 +72,17 @@ void reset_model(ProgramState& s) {
   subsidiaries();
 }
 
+}  // namespace
+
+int guesscentres(float span, float tsig, int n) {
+  const float want = span / std::fabs(0.1f * tsig);
+  const double cap = std::min<double>(maxcentres, maxtemplates / std::max(n, 1));
+  if (!(want < cap)) return std::max(2, static_cast<int>(cap));
+  return std::max(2, nint(want));
+}
+
+namespace {
+
 // The bump search over site 1's n points; returns false when no centre of any
 // width gave a brightening.
 bool bump_search(ProgramState& s, int n, float mavg, double chi2c, Candidate& global) {
@@ -74,6 +92,25 @@ bool bump_search(ProgramState& s, int n, float mavg, double chi2c, Candidate& gl
   float* y = &s.plot(2)(1);  // brightening over the mean magnitude
   for (int i = 1; i <= n; ++i) y[i - 1] = mavg - s.datmag_t(i);
 
+  // The centres cover the bulk of the times: a time far from the rest (a
+  // typing error) would stretch the grid to millions of centres.
+  double bulklo, bulkhi;
+  {
+    std::vector<double> tt(t, t + n);
+    bulkrange(n, tt.data(), bulklo, bulkhi);
+  }
+  float t1 = t[0], tn = t[n - 1];
+  if (t1 < bulklo || tn > bulkhi) {
+    t1 = tn = 0;
+    bool any = false;
+    for (int i = 0; i < n; ++i) {
+      if (t[i] < bulklo || t[i] > bulkhi) continue;
+      t1 = any ? std::min(t1, t[i]) : t[i];
+      tn = any ? std::max(tn, t[i]) : t[i];
+      any = true;
+    }
+  }
+
   const float logstep = 1.6666666f / 19;
   say("tsig grid:", nwidth, std::pow(10.0f, 1.0f / 3), 100.0f, " d(logtsig)", logstep);
   bool found = false;
@@ -81,9 +118,8 @@ bool bump_search(ProgramState& s, int n, float mavg, double chi2c, Candidate& gl
     const float fj = static_cast<float>(j) / 19;
     const float tsig = std::pow(10.0f, (1 - fj) / 3 + 2 * fj);
     say("-----", j + 1, " of", nwidth, " tsig=", tsig, " -----");
-    const float t1 = t[0], tn = t[n - 1];
     const float span = std::fabs(tn - t1);
-    const int nc = std::max(2, nint(span / std::fabs(0.1f * tsig)));
+    const int nc = guesscentres(span, tsig, n);
     const float step = span / static_cast<float>(std::max(nc - 1, 1));
     say("t0 grid:", nc, t1, tn, " d(t0)", step);
     Candidate local;

@@ -8,7 +8,8 @@ namespace zolka {
 // error of the settings) and finds a starting point-lens model from site 1's
 // magnitudes without any fit: the brightening is modelled as a Gaussian bump
 // in time, its width scanned over 20 values from 10^(1/3) to 100 days and its
-// centre over the data's time span in steps of a tenth of the width; the best
+// centre over the data's time span in steps of a tenth of the width (the span
+// of the bulk of the times, see bulkrange, with a bounded number of centres); the best
 // bump (smallest -log10 of its likelihood times the prior on log10 te) gives
 // the peak time, peak magnification, impact parameter, Einstein time and
 // baseline magnitude. A baseline brighter than the median magnitude is moved
@@ -17,5 +18,10 @@ namespace zolka {
 // already set is kept. Does nothing without data. Uses the scratch columns
 // plot1 and plot2.
 void guesslens();
+
+// Number of bump centres for a width tsig (days) over a time span (days) of n
+// points: one per tenth of the width, at least 2, and bounded so that a width
+// costs at most a few million bump evaluations however long the span.
+int guesscentres(float span, float tsig, int n);
 
 }  // namespace zolka

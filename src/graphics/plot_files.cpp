@@ -17,6 +17,8 @@
 
 #include "core/format.h"
 #include "core/print.h"
+#include "core/summary_files.h"
+#include "core/tempfiles.h"
 
 namespace zolka {
 
@@ -43,13 +45,12 @@ void cannot_write(const std::string& file, const std::string& why) {
   diag("** ERROR: cannot write plot file " + file + ": " + why);
 }
 
-// Renames a finished temporary file into place; removes it when that fails.
+// Puts a finished temporary file in place (a rename, or a copy into a device
+// or pipe); the temporary file is gone afterwards either way.
 bool rename_to(const std::string& from, const std::string& to) {
-  std::error_code ec;
-  fs::rename(from, to, ec);
-  if (!ec) return true;
-  cannot_write(to, ec.message());
-  fs::remove(from, ec);
+  std::string why;
+  if (install_file(from, to, why)) return true;
+  cannot_write(to, why);
   return false;
 }
 
@@ -91,13 +92,17 @@ void exact_palette(gdImagePtr truecolour, gdImagePtr pal) {
 
 }  // namespace
 
-std::string plot_tmpfile(const std::string& target, std::string_view ext, std::string& why) {
+std::string plot_tmpfile(const std::string& file, std::string_view ext, std::string& why) {
   std::error_code ec;
-  if (target.empty() || target.back() == '/' || fs::is_directory(target, ec)) {
+  std::string target;
+  bool special = false;
+  if (file.empty() || file.back() == '/' || !file_target(file, target, special, why)) {
     why = "it is a directory";
     return "";
   }
-  const fs::path dir = fs::path(target).parent_path();
+  // A device or pipe is written in place when the plot is done; its own
+  // directory (/dev, say) is no place for a temporary file.
+  const fs::path dir = special ? fs::path(scratch_base()) : fs::path(target).parent_path();
   if (!dir.empty() && !fs::is_directory(dir, ec)) {
     why = "no directory " + dir.string();
     return "";
@@ -115,6 +120,7 @@ std::string plot_tmpfile(const std::string& target, std::string_view ext, std::s
   umask(mask);
   fchmod(fd, 0666 & ~mask);
   close(fd);
+  hold_tempfile(name.data());
   return std::string(name.data());
 }
 
@@ -126,13 +132,21 @@ std::string plot_scratch(std::string& why) {
     why = std::strerror(errno);
     return "";
   }
+  hold_pagedir(name.data());
   return std::string(name.data()) + "/page.png";
 }
 
 void discard_plot_files(const std::string& tmp, const std::string& scratchpage) {
   std::error_code ec;
-  if (!tmp.empty()) fs::remove(tmp, ec);
-  if (!scratchpage.empty()) fs::remove_all(fs::path(scratchpage).parent_path(), ec);
+  if (!tmp.empty()) {
+    fs::remove(tmp, ec);
+    release_tempfile(tmp);
+  }
+  if (!scratchpage.empty()) {
+    const fs::path dir = fs::path(scratchpage).parent_path();
+    fs::remove_all(dir, ec);
+    release_tempfile(dir.string());
+  }
 }
 
 bool finish_postscript(const std::string& tmp, const std::string& target) {
@@ -184,8 +198,7 @@ bool finish_pages(const std::string& scratchpage, const std::string& tmp, const 
     const std::string out = page == 1 ? tmp : plot_tmpfile(dest, gif ? ".gif" : ".png", why);
     bool done = !out.empty();
     if (done && gif) {
-      done = png_to_gif(pages[k], out);
-      if (!done) why = "the conversion to GIF failed";
+      done = png_to_gif(pages[k], out, why);
     } else if (done) {
       done = fs::copy_file(pages[k], out, fs::copy_options::overwrite_existing, ec);
       if (!done) why = ec.message();
@@ -195,7 +208,7 @@ bool finish_pages(const std::string& scratchpage, const std::string& tmp, const 
       if (done && page > 1) say("Page", page, " of the plot: " + dest);
     } else {
       cannot_write(dest, why);
-      if (!out.empty()) fs::remove(out, ec);
+      if (!out.empty()) discard_plot_files(out, "");
     }
     ok = ok && done;
   }
@@ -203,7 +216,8 @@ bool finish_pages(const std::string& scratchpage, const std::string& tmp, const 
   return ok;
 }
 
-bool png_to_gif(const std::string& png, const std::string& gif) {
+bool png_to_gif(const std::string& png, const std::string& gif, std::string& why) {
+  why = "the conversion to GIF failed";
   FILE* in = std::fopen(png.c_str(), "rb");
   if (!in) return false;
   gdImagePtr im = gdImageCreateFromPng(in);
@@ -220,10 +234,18 @@ bool png_to_gif(const std::string& png, const std::string& gif) {
   if (ok) {
     FILE* out = std::fopen(gif.c_str(), "wb");
     ok = out != nullptr;
+    if (!ok) why = std::strerror(errno);
     if (ok) {
       gdImageGif(pal, out);
-      ok = std::ferror(out) == 0;
-      ok = std::fclose(out) == 0 && ok;
+      // The library does not report a failed write; the stream does.
+      errno = 0;
+      ok = std::fflush(out) == 0 && std::ferror(out) == 0;
+      int err = errno;
+      if (std::fclose(out) != 0 && ok) {
+        ok = false;
+        err = errno;
+      }
+      if (!ok) why = std::strerror(err != 0 ? err : EIO);
     }
   }
   if (pal && pal != im) gdImageDestroy(pal);

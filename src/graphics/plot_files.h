@@ -45,8 +45,10 @@ bool finish_pages(const std::string& scratchpage, const std::string& tmp, const 
                   bool gif);
 
 // Converts a PNG file to a GIF file (256-colour palette), writing gif in
-// place. False when the PNG does not read or the GIF cannot be written.
-bool png_to_gif(const std::string& png, const std::string& gif);
+// place. False when the PNG does not read or the GIF cannot be written, with
+// the reason in why (the system's error text when the writing failed, a full
+// disk say).
+bool png_to_gif(const std::string& png, const std::string& gif, std::string& why);
 
 // The name of page k (k >= 2) of a plot file: "dir/plot.gif" gives "dir/plot_2.gif".
 std::string page_name(const std::string& target, int k);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "fit/fit_drivers.h"
 #include "graphics/correlation_plots.h"
 #include "graphics/device.h"
 #include "graphics/image_plot.h"
@@ -13,6 +14,7 @@
 #include "graphics/pgplot.h"
 #include "graphics/residual_plots.h"
 #include "core/console.h"
+#include "core/print.h"
 #include "core/state.h"
 #include "core/text.h"
 
@@ -64,6 +66,10 @@ void mplot(std::string_view opt) {
   std::string reply(opt.substr(0, std::min<std::size_t>(opt.size(), optlen)));
   const std::string letters(firstword(upcase(reply)));
   if (letters.empty()) return;
+  if (!model_finite()) {
+    diag("** PLOT ABORTED: the model is not finite; set it with E or load the data again.");
+    return;
+  }
   do {
     int nx = 1, ny = static_cast<int>(letters.size()), isnew = 0;
     pgstart(nx, ny, isnew);

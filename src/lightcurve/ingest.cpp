@@ -1,8 +1,11 @@
 #include "lightcurve/ingest.h"
 
 #include <filesystem>
+#include <fstream>
+#include <string_view>
 #include <vector>
 
+#include "core/console.h"
 #include "core/print.h"
 #include "core/prompts.h"
 #include "core/state.h"
@@ -23,6 +26,9 @@ namespace zolka {
 namespace {
 
 const std::string dashes(42, '-');
+constexpr std::size_t listlines = 3;     // lines shown from each end of a file
+constexpr std::size_t listwidth = 200;   // characters shown of a listed line
+constexpr std::size_t listbytes = 8192;  // bytes read from each end for the listing
 
 struct ColumnStats {
   float lo = 0, hi = 0, med = 0, avg = 0, rms = 0;
@@ -38,6 +44,79 @@ ColumnStats colstats(const char* label, int n, const float* x) {
   return c;
 }
 
+// Prints a line of a file as a terminal can take it: at most listwidth
+// characters, control characters (escape sequences among them) as "?".
+void listline(std::string_view line) {
+  std::string shown;
+  for (std::size_t k = 0; k < line.size() && k < listwidth; ++k) {
+    const unsigned char c = static_cast<unsigned char>(line[k]);
+    shown += (c < 0x20 && c != '\t') || c == 0x7f ? '?' : static_cast<char>(c);
+  }
+  if (line.size() > listwidth) shown += " ...";
+  console::line(shown);
+}
+
+// True when the bytes look like text: no NUL, and few control characters.
+bool looks_text(std::string_view bytes) {
+  std::size_t control = 0;
+  for (const char ch : bytes) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (c == 0) return false;
+    if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7f) ++control;
+  }
+  return control * 20 <= bytes.size();
+}
+
+// The lines of a block of text (a last line without newline included).
+std::vector<std::string_view> lines_in(std::string_view block) {
+  std::vector<std::string_view> lines;
+  while (!block.empty()) {
+    const std::size_t nl = block.find('\n');
+    std::string_view l = block.substr(0, nl);
+    if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
+    lines.push_back(l);
+    if (nl == std::string_view::npos) break;
+    block.remove_prefix(nl + 1);
+  }
+  return lines;
+}
+
+// The first and the last listlines lines of a file, as "head -n 3" and
+// "tail -n 3" would show them, but read from at most listbytes bytes at
+// either end: a file without newlines or a binary file must not flood the
+// terminal.
+void listends(const std::string& path, const std::string& quoted) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) return;
+  std::string head(listbytes, '\0');
+  f.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<std::size_t>(f.gcount()));
+  f.clear();
+  f.seekg(0, std::ios::end);
+  const std::streamoff size = f.tellg();
+  std::string tail;
+  if (size > static_cast<std::streamoff>(listbytes)) {
+    f.seekg(size - static_cast<std::streamoff>(listbytes));
+    tail.assign(listbytes, '\0');
+    f.read(tail.data(), static_cast<std::streamsize>(tail.size()));
+    tail.resize(static_cast<std::size_t>(f.gcount()));
+  } else {
+    tail = head;
+  }
+  if (!looks_text(head) || !looks_text(tail)) {
+    diag("** NOT A TEXT FILE: ", path);
+    return;
+  }
+  say("head -n", listlines, " " + quoted);
+  std::vector<std::string_view> lines = lines_in(head);
+  for (std::size_t k = 0; k < lines.size() && k < listlines; ++k) listline(lines[k]);
+  say("tail -n", listlines, " " + quoted);
+  if (!tail.empty() && tail.back() == '\n') tail.pop_back();
+  lines = lines_in(tail);
+  const std::size_t from = lines.size() > listlines ? lines.size() - listlines : 0;
+  for (std::size_t k = from; k < lines.size(); ++k) listline(lines[k]);
+}
+
 }  // namespace
 
 void listfile(int i, const std::string& file) {
@@ -49,14 +128,13 @@ void listfile(int i, const std::string& file) {
   if (!path.empty() && path[0] == '-') path = "./" + path;
   const std::string q = shell_quote(path);
   spawn("ls -l " + q);
-  // head and tail would wait for ever on a pipe or a device like /dev/zero.
+  // A pipe or a device like /dev/zero would never end.
   std::error_code ec;
   if (std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec)) {
     diag("** NOT A REGULAR FILE: ", path);
     return;
   }
-  spawn("head -n 3 " + q);
-  spawn("tail -n 3 " + q);
+  listends(path, q);
 }
 
 bool loadsite(const std::string& file) {
@@ -67,10 +145,15 @@ bool loadsite(const std::string& file) {
   }
   if (s.hjd_t.size() < maxdata) s.resize(maxdata);
   const int n0 = s.ndata;
+  if (n0 >= maxdata) {
+    diag("** WARNING: data store full:", n0, " points.", " File not read: ", file);
+    return false;
+  }
 
   int n = readlayouts(file, n0);
   if (n < 1) return false;
   n = validpoints(n0, n);
+  fulltimes(n0, n);
   timeorder(n0, n);
   if (n < 1) {
     say("times:", n);
@@ -81,6 +164,7 @@ bool loadsite(const std::string& file) {
   const int i2 = n0 + n;
   s.ndata = i2;
   say("HJD:", n, i1, i2, s.hjd_t(i1), s.hjd_t(i2));
+  fartimes(n0, n);
 
   const int l = s.nloc + 1;
   s.nloc = l;

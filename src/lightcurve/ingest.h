@@ -19,9 +19,10 @@ namespace zolka {
 // empty).
 bool newdata();
 
-// The announcement of file i: a dashed line, "datfile i: file", and the
-// shell's listing of the file ("ls -l", "head -n 3", "tail -n 3"; only "ls -l"
-// for a directory, pipe or device).
+// The announcement of file i: a dashed line, "datfile i: file", the shell's
+// "ls -l" of the file, and its first and last three lines (each cut to 200
+// characters, control characters shown as "?"); only "ls -l" for a
+// directory, pipe, device or a file that is not text.
 void listfile(int i, const std::string& file);
 
 // Reads one file into the store after its ndata points as site nloc + 1: the

@@ -1,14 +1,20 @@
 #include "lightcurve/validation.h"
 
-#include "numeric/sort.h"
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "core/print.h"
 #include "core/state.h"
+#include "lightcurve/store.h"
+#include "numeric/sort.h"
 
 namespace zolka {
 
 namespace {
 
-constexpr int maxpass = 3;  // passes of the time-ordering check
+constexpr int maxpass = 3;      // passes of the time-ordering check
+constexpr int maxfarlines = 5;  // far times reported one by one
 
 // Copies the measured columns of store point i into store point j.
 void moverow(ProgramState& s, int i, int j) {
@@ -64,12 +70,13 @@ void sortpoints(int n0, int n) {
 
 int validpoints(int n0, int n) {
   ProgramState& s = state();
-  int kept = 0, nbaderr = 0, nbadhjd = 0;
+  int kept = 0, nbaderr = 0, nbadhjd = 0, nbadmag = 0;
   for (int k = 1; k <= n; ++k) {
     const int i = n0 + k;
-    const bool goodhjd = s.hjd_t(i) > 0;
-    const bool gooderr = s.sigmag_t(i) > 0;
-    if (goodhjd && gooderr) {
+    const bool goodhjd = s.hjd_t(i) > 0 && s.hjd_t(i) <= maxhjd;
+    const bool gooderr = s.sigmag_t(i) > 0 && s.sigmag_t(i) <= maxsigmag;
+    const bool goodmag = std::fabs(s.datmag_t(i)) <= maxabsmag;
+    if (goodhjd && gooderr && goodmag) {
       ++kept;
       if (n0 + kept != i) moverow(s, i, n0 + kept);
       continue;
@@ -82,15 +89,61 @@ int validpoints(int n0, int n) {
       ++nbadhjd;
       diag("** INVALID HJD       :((((.");
     }
+    if (!goodmag) {
+      ++nbadmag;
+      diag("** INVALID MAGNITUDE :((((.");
+    }
     say(i, " hjd", s.hjd_t(i), " mag", s.datmag_t(i), " +-", s.sigmag_t(i));
   }
   if (kept == n) {
     diag("** All ", n, " data points accepted :)");
   } else {
-    diag("** Invalid error bars:", nbaderr, " Invalid HJD:", nbadhjd);
+    if (nbadmag > 0)
+      diag("** Invalid error bars:", nbaderr, " Invalid HJD:", nbadhjd, " Invalid mag:", nbadmag);
+    else
+      diag("** Invalid error bars:", nbaderr, " Invalid HJD:", nbadhjd);
     diag("** Rejected data:", n - kept, " Ndat=", n, "=>", kept);
   }
   return kept;
+}
+
+void fulltimes(int n0, int n) {
+  ProgramState& s = state();
+  for (int i = n0 + 1; i <= n0 + n; ++i)
+    if (s.hjd_t(i) < jdshort) s.hjd_t(i) += jdoffset;
+}
+
+void bulkrange(int n, const double* t, double& lo, double& hi) {
+  if (n < 1) {
+    lo = hi = 0;
+    return;
+  }
+  std::vector<double> sorted(t, t + n);
+  const auto at = [&](double p) {
+    const auto k = static_cast<std::ptrdiff_t>(p * (n - 1));
+    std::nth_element(sorted.begin(), sorted.begin() + k, sorted.end());
+    return sorted[static_cast<std::size_t>(k)];
+  };
+  const double q1 = at(0.05);
+  const double q2 = at(0.95);
+  const double margin = std::max(farspan * (q2 - q1), farmin);
+  lo = q1 - margin;
+  hi = q2 + margin;
+}
+
+int fartimes(int n0, int n) {
+  ProgramState& s = state();
+  double lo, hi;
+  bulkrange(n, &s.hjd_t(n0 + 1), lo, hi);
+  int nfar = 0;
+  for (int i = n0 + 1; i <= n0 + n; ++i) {
+    if (s.hjd_t(i) >= lo && s.hjd_t(i) <= hi) continue;
+    if (++nfar <= maxfarlines)
+      diag("** WARNING: HJD(", i, " ) =", s.hjd_t(i), " far from the other times of its site :(");
+  }
+  if (nfar > 0)
+    diag("** WARNING:", nfar, " times outside", lo, " to", hi, "; left out of the initial guess.");
+  return nfar;
 }
 
 void timeorder(int n0, int n) {

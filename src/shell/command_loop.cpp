@@ -11,6 +11,7 @@
 #include "core/print.h"
 #include "core/prompts.h"
 #include "core/state.h"
+#include "core/tempfiles.h"
 #include "core/text.h"
 #include "graphics/amoeba_plot.h"
 #include "graphics/device.h"
@@ -214,8 +215,26 @@ int command_line(int argc, const char* const* argv) {
   return 2;
 }
 
+namespace {
+
+// What every end of the program does: the plot device is closed (a finished
+// plot file is put in place), any temporary file still held is removed, and
+// the output is flushed. A failure to write standard output makes the exit
+// status non-zero.
+int finish(int status) {
+  ProgramState& s = state();
+  if (s.closeplot) s.closeplot();
+  remove_tempfiles();
+  console::flush();
+  return console::failed() ? 1 : status;
+}
+
+}  // namespace
+
 int run_program() {
   ProgramState& s = state();
+  install_tempfile_cleanup();
+  if (!console::output_open()) return 1;
   try {
     s.version = programversion;
     s.muteamoeba = 1;
@@ -236,19 +255,18 @@ int run_program() {
   } catch (const QuitProgram&) {
     say("ZOLKA retired.");
     console::flush();
-    if (s.closeplot) s.closeplot();
-    return 0;
+    return finish(0);
   } catch (const EndOfInput&) {
     console::line("");
     say("** End of input.  ZOLKA retired.");
     console::flush();
-    if (s.closeplot) s.closeplot();
-    return 0;
+    return finish(0);
   } catch (const FatalStop&) {
     // The message has been printed where the stop was raised.
-    console::flush();
-    if (s.closeplot) s.closeplot();
-    return 1;
+    return finish(1);
+  } catch (const OutputFailed&) {
+    // Reported on standard error when the write failed.
+    return finish(1);
   }
 }
 

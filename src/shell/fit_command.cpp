@@ -1,17 +1,20 @@
 #include "shell/fit_command.h"
 
-#include "fit/fit_drivers.h"
-#include "lens/planet_geometry.h"
-#include "numeric/angles.h"
 #include "core/print.h"
 #include "core/prompts.h"
 #include "core/state.h"
+#include "fit/fit_drivers.h"
+#include "lens/planet_geometry.h"
+#include "numeric/angles.h"
 
 namespace zolka {
 
 namespace {
 
 constexpr int firstloops = 3;  // loops of the first fit of a run
+// Loops of one F command at most: each loop is a whole simplex fit, and more
+// than this never improves a fit that the first few did not settle.
+constexpr int maxloops = 100;
 
 }  // namespace
 
@@ -37,6 +40,14 @@ void fitlens(int& n) {
   inq2i("Fit Parameters and Loops", count, loops);
   if (count < 1 || count > 10 || loops <= 0) {
     diag("** FIT ABORTED.");
+    return;
+  }
+  if (loops > maxloops) {
+    diag("** WARNING: at most", maxloops, " loops; fitting", maxloops, " loops.");
+    loops = maxloops;
+  }
+  if (!model_finite()) {
+    diag("** FIT ABORTED: the model is not finite; set it with E or load the data again.");
     return;
   }
   s.nloopfit = loops;

@@ -3,10 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
+#include "core/state.h"
 #include "fit/fit_fixture.h"
 #include "lens/point_lens.h"
+#include "lightcurve/ingest.h"
+#include "lightcurve/store.h"
 #include "support/support.h"
 
 namespace zolka {
@@ -76,6 +82,61 @@ TEST(Guess, NothingWithoutData) {
   guesslens();
   EXPECT_EQ(state().te, te);
   EXPECT_NE(console.output().find("guesslens *********** nloc 0 ndata 0"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zolka
+
+namespace zolka {
+namespace {
+
+// The centre grid is bounded by the span and by the number of points.
+TEST(Guess, CentreGridIsBounded) {
+  struct Case {
+    float span, tsig;
+    int n, want;
+  };
+  const Case cases[] = {
+      {100, 2.1544347f, 200, 464},      // a season: one centre per tenth of the width
+      {0.01f, 100, 200, 2},             // at least two
+      {6.5e6f, 2.1544347f, 200, 5000},  // a far time: at most 5000 centres
+      {3000, 2.1544347f, 100000, 40},   // many points: at most 4e6 evaluations
+      {INFINITY, 10, 10, 5000},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(guesscentres(c.span, c.tsig, c.n), c.want) << c.span << " " << c.tsig << " " << c.n;
+}
+
+// One mistyped time (4509.90 typed as 450990) among 200 points of a season:
+// the guess scans the season only, and its grids stay small.
+TEST(Guess, FarTimeDoesNotStretchTheGrid) {
+  test::TempDir dir(true);
+  test::fresh_state();
+  std::string text = "# made in the test: a flat season and one mistyped time\n";
+  for (int i = 0; i < 200; ++i)
+    text +=
+        std::to_string(4500.1 + 0.5 * i) + " " + std::to_string(17.0 + 0.01 * (i % 7)) + " 0.01\n";
+  text += "450990 17.02 0.01\n";
+  dir.write("OOB08123I.dat", text);
+  test::CapturedConsole con;
+  ASSERT_TRUE(loadsite("OOB08123I.dat"));
+  timearray();
+  dat_mag_to_flx();
+  guesslens();
+  const std::string out = con.output();
+  int grids = 0, largest = 0;
+  for (std::size_t at = out.find(" t0 grid:"); at != std::string::npos;
+       at = out.find(" t0 grid:", at + 1)) {
+    ++grids;
+    largest = std::max(largest, std::atoi(out.c_str() + at + 9));
+  }
+  EXPECT_EQ(grids, 20);
+  // 100 days of data at a tenth of the smallest width (2.15 days): about 465.
+  EXPECT_GT(largest, 400);
+  EXPECT_LE(largest, 470);
+  EXPECT_TRUE(std::isfinite(state().te));
+  EXPECT_GT(state().hjd0, 2454500.0);
+  EXPECT_LT(state().hjd0, 2454600.0);
 }
 
 }  // namespace

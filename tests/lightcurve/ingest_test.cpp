@@ -161,9 +161,9 @@ TEST(Ingest, ReversedTimesAreSorted) {
   const std::string out = loadone("reversed.dat");
   const ProgramState& s = state();
   ASSERT_EQ(s.ndata, 14);
-  // The first site's points are untouched; the second's are in time order with
-  // magnitude and error moved along.
-  EXPECT_EQ(s.hjd_t(1), 4501.1);
+  // The first site's points are untouched (but for the full HJD of its short
+  // times); the second's are in time order with magnitude and error moved along.
+  EXPECT_EQ(s.hjd_t(1), 2454501.1);
   EXPECT_EQ(s.datmag_t(6), 17.06f);
   const double t[] = {2454500.5, 2454501, 2454501.5, 2454502, 2454503, 2454504, 2454505, 2454506};
   for (int k = 0; k < 8; ++k) {
@@ -383,8 +383,8 @@ TEST(Ingest, ShellMetacharactersInNamesRunNothing) {
   for (const char* f : {"pwned1", "pwned2", "pwned3", "pwned4", "pwned5"})
     EXPECT_FALSE(fs::exists(w.dir.path() / f)) << f;
   EXPECT_TRUE(has(out, " call system( ls -l 'x;touch>pwned1' ) \n"));
-  EXPECT_TRUE(has(out, " call system( head -n 3 'it'\\''s.dat;touch>pwned4' ) \n"));
-  EXPECT_TRUE(has(out, " call system( tail -n 3 './-' ) \n"));
+  EXPECT_TRUE(has(out, " call system( ls -l 'it'\\''s.dat;touch>pwned4' ) \n"));
+  EXPECT_TRUE(has(out, " call system( ls -l './-' ) \n"));
   EXPECT_EQ(state().ndata, 0);
 }
 
@@ -418,9 +418,10 @@ TEST(Ingest, TheStoreHoldsAtMostMaxdataPoints) {
   EXPECT_TRUE(has(out, " ** WARNING: Data beyond row 100000 was not read.\n"));
   EXPECT_EQ(s.ndata, maxdata);
   EXPECT_EQ(s.nloc, 1);
-  // The second file arrives at a full store and yields nothing.
-  EXPECT_TRUE(has(out, " ** INVALID DIMENSIONS. 0 3\n"));
-  EXPECT_TRUE(has(out, " ** NO DATA FROM OOB08123I.dat\n"));
+  // The second file arrives at a full store and yields nothing, said in one line.
+  EXPECT_FALSE(has(out, "INVALID DIMENSIONS"));
+  EXPECT_TRUE(
+      has(out, " ** WARNING: data store full: 100000 points. File not read: OOB08123I.dat\n"));
 }
 
 TEST(Ingest, PublicEventsLoadWhole) {

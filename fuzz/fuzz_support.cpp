@@ -1,0 +1,54 @@
+#include "fuzz_support.h"
+
+#include <stdlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <streambuf>
+
+#include "core/console.h"
+
+namespace zolka::fuzz {
+
+namespace {
+
+// A stream buffer that drops everything written to it.
+class NullBuffer : public std::streambuf {
+ protected:
+  int overflow(int c) override { return c; }
+  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
+
+std::string scratch_dir() {
+  static const std::string dir = [] {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(base != nullptr && base[0] == '/' ? base : "/tmp") + "/zolka-fuzz-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    return pattern;
+  }();
+  return dir;
+}
+
+}  // namespace
+
+void quiet_console() {
+  static NullBuffer nullbuf;
+  static std::ostream nullout(&nullbuf);
+  static std::istringstream noinput;
+  console::set_streams(&noinput, &nullout);
+}
+
+std::string input_file(const std::uint8_t* data, std::size_t size, const std::string& name) {
+  const std::string path = scratch_dir() + "/" + name;
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  f.close();
+  if (!f) std::abort();
+  return path;
+}
+
+}  // namespace zolka::fuzz
