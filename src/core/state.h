@@ -9,6 +9,7 @@
 #include "core/constants.h"
 #include "core/state/fit.h"
 #include "core/state/graphics.h"
+#include "core/state/griduq.h"
 #include "core/state/images.h"
 #include "core/state/maps.h"
 #include "core/state/model.h"
@@ -45,6 +46,7 @@ struct ProgramState : RunState,
                       StackState,
                       SimplexState,
                       WorkState,
+                      GriduqState,
                       Hooks {};
 
 // The program's state, created on first use.

@@ -73,7 +73,7 @@ const std::vector<Command>& table() {
       {"S sigma grid", [](const Reply& r) { return first_is(r, 'S'); }, nullptr, After::menu},
       {"BB blend grid", [](const Reply& r) { return first_two(r, "BB"); }, nullptr, After::menu},
       {"B blend plot", [](const Reply& r) { return first_is(r, 'B'); }, run_plot, After::menu},
-      {"U u-q grid", [](const Reply& r) { return first_is(r, 'U'); }, nullptr, After::menu},
+      {"U u-q grid", [](const Reply& r) { return first_is(r, 'U'); }, run_griduq, After::menu},
       {"H hone", [](const Reply& r) { return first_is(r, 'H'); }, nullptr, After::menu},
       {"W write", [](const Reply& r) { return first_is(r, 'W'); }, run_write, After::prompt},
   };

@@ -22,5 +22,6 @@ void run_data(const Reply& r);      // "D": load light curves
 void run_fit(const Reply& r);       // "F": fit, then the covariances and the parameters
 void run_plot(const Reply& r);      // plot letters, "B": the plot menu with the whole reply
 void run_write(const Reply& r);     // "W": the parameter file, or with a map code a map file
+void run_griduq(const Reply& r);    // "U": the separation/mass-ratio grid, then needs
 
 }  // namespace zolka
