@@ -85,30 +85,32 @@ float griduqazimuth(int k, int naz) {
   return (static_cast<float>(k) - 0.5f) / static_cast<float>(std::max(naz, 1)) * twopi;
 }
 
-bool setgriduq_u(float ulog1, float ulog2, float dlogu) {
-  if (!goodstep(dlogu) || !goodlogs(ulog1, ulog2)) return false;
-  const int nu = axiscount(ulog1, ulog2, dlogu, "COLUMNS");
-  if (nu == 0) return false;
+namespace {
+
+// A new log10 range and step of the u axis (columns) or the q axis (rows).
+bool setlogaxis(bool uaxis, float end1, float end2, float step) {
+  if (!goodstep(step) || !goodlogs(end1, end2)) return false;
+  const int n = axiscount(end1, end2, step, uaxis ? "COLUMNS" : "ROWS");
+  if (n == 0) return false;
   ProgramState& s = state();
-  if (!goodcells(nu, griduqcount(s.qlog1, s.qlog2, s.dlogq))) return false;
-  s.ulog1 = ulog1;
-  s.ulog2 = ulog2;
-  s.dlogu = dlogu;
+  const int nu = uaxis ? n : griduqcount(s.ulog1, s.ulog2, s.dlogu);
+  const int nq = uaxis ? griduqcount(s.qlog1, s.qlog2, s.dlogq) : n;
+  if (!goodcells(nu, nq)) return false;
+  (uaxis ? s.ulog1 : s.qlog1) = end1;
+  (uaxis ? s.ulog2 : s.qlog2) = end2;
+  (uaxis ? s.dlogu : s.dlogq) = step;
   s.ncalcuq = 0;
   return true;
 }
 
+}  // namespace
+
+bool setgriduq_u(float ulog1, float ulog2, float dlogu) {
+  return setlogaxis(true, ulog1, ulog2, dlogu);
+}
+
 bool setgriduq_q(float qlog1, float qlog2, float dlogq) {
-  if (!goodstep(dlogq) || !goodlogs(qlog1, qlog2)) return false;
-  const int nq = axiscount(qlog1, qlog2, dlogq, "ROWS");
-  if (nq == 0) return false;
-  ProgramState& s = state();
-  if (!goodcells(griduqcount(s.ulog1, s.ulog2, s.dlogu), nq)) return false;
-  s.qlog1 = qlog1;
-  s.qlog2 = qlog2;
-  s.dlogq = dlogq;
-  s.ncalcuq = 0;
-  return true;
+  return setlogaxis(false, qlog1, qlog2, dlogq);
 }
 
 bool setgriduq_z(float deg1, float deg2, float ddeg) {

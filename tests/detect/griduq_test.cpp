@@ -236,15 +236,8 @@ TEST(Griduq, NothingToShowWhenTheWorkArraysHoldNoGrid) {
 constexpr float utrue = 1.2f, qtrue = 0.005f, atrue = 45;
 
 void load_event() {
-  sim::SimEvent ev = test::planet_event(0);
-  ev.q = qtrue;
-  ev.xp = utrue * std::sin(deg2rad(atrue));
-  ev.yp = utrue * std::cos(deg2rad(atrue));
-  ev.sites[0].npts = 150;
-  ev.sites[1].npts = 100;
-  ev.sites[2].npts = 80;
   // The model starts at the simulated point lens without a planet.
-  test::load_planet_event(ev, 0, 0, 0, "XY");
+  test::load_planet_event(test::ring_event(qtrue, utrue, atrue), 0, 0, 0, "XY");
 }
 
 TEST(Griduq, TinyGridFindsThePlanetsCellAndKeepsItsBookkeeping) {

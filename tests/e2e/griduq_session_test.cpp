@@ -14,7 +14,6 @@
 
 #include "fit/planet_fixture.h"
 #include "graphics/plot_checks.h"
-#include "numeric/angles.h"
 #include "sim/simulate.h"
 #include "support/support.h"
 
@@ -29,14 +28,8 @@ using test::TempDir;
 // A q = 0.005 planet at u = 1.2 on the azimuth of 45 degrees, near the major
 // image as the source passes t0 + 0.15 tE; few points, so the fits are quick.
 void write_event(const TempDir& dir) {
-  sim::SimEvent ev = test::planet_event(0);
-  ev.q = 0.005f;
-  ev.xp = 1.2f * std::sin(deg2rad(45));
-  ev.yp = 1.2f * std::cos(deg2rad(45));
-  ev.sites[0].npts = 150;
-  ev.sites[1].npts = 100;
-  ev.sites[2].npts = 80;
-  sim::write_event(ev, dir.path().string(), "zolka::sim::write_event in griduq_session_test");
+  sim::write_event(test::ring_event(0.005f, 1.2f, 45), dir.path().string(),
+                   "zolka::sim::write_event(ring_event) in griduq_session_test");
 }
 
 // The grid's settings: columns at log10 u = log10 1.2 = 0.079 and 0.379, rows
