@@ -154,7 +154,8 @@ TEST_F(GriduqPlots, CellPanelsFillTheirPage) {
   pgstop();
   const Picture p(dir.file("cells.png"), false);
   ASSERT_GT(p.width, 0);
-  // Both halves of the page hold a panel.
+  // The best azimuths' markers (colour 4) and both halves of the page hold a panel.
+  EXPECT_GT(p.count(test::bluish), 20);
   EXPECT_GT(p.count(test::inked, 0, 0, p.width / 2 - 1, p.height - 1), 1000);
   EXPECT_GT(p.count(test::inked, p.width / 2, 0, p.width - 1, p.height - 1), 1000);
 }
