@@ -12,10 +12,11 @@
 #include <sstream>
 #include <vector>
 
+#include "core/console.h"
+#include "core/state.h"
 #include "lens/binary_lens.h"
 #include "lens/multi_planet.h"
 #include "lens/point_lens.h"
-#include "core/console.h"
 #include "model/startup.h"
 
 namespace {
@@ -103,6 +104,53 @@ void BM_lens2(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * npos);
 }
 
+// Straight tracks of ntrack points: across the caustic region at a random
+// angle and an impact parameter below 0.2, each from -1.5 to 1.5 along the track.
+constexpr int ntrack = 1000;
+constexpr int ntracks = 200;
+
+const Positions& tracks() {
+  static const Positions p = [] {
+    Positions r;
+    std::mt19937 gen(20261212);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (int t = 0; t < ntracks; ++t) {
+      const double ang = 2 * M_PI * unit(gen);
+      const double b = 0.2 * (2 * unit(gen) - 1);
+      const double c = std::cos(ang), sn = std::sin(ang);
+      for (int i = 0; i < ntrack; ++i) {
+        const double s = -1.5 + 3.0 * i / (ntrack - 1);
+        r.x.push_back(static_cast<float>(s * c - b * sn));
+        r.y.push_back(static_cast<float>(s * sn + b * c));
+      }
+    }
+    return r;
+  }();
+  return p;
+}
+
+void BM_lens2_track(benchmark::State& state) {
+  const Positions& p = tracks();
+  QuietConsole quiet;
+  zolka::ImageList& im = zolka::state();
+  im.warmroots = state.range(0) != 0;
+  for (auto _ : state) {
+    float sum = 0;
+    for (int t = 0; t < ntracks; ++t) {
+      zolka::lens2_forget();  // each track starts cold, as a map pixel does
+      for (int i = t * ntrack; i < (t + 1) * ntrack; ++i) {
+        float a = 0;
+        zolka::lens2(p.x[i], p.y[i], 1.0f, 0.0f, qpl, a);
+        sum += a;
+      }
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * ntracks * ntrack);
+  state.counters["warm_fallback"] =
+      im.nwarm > 0 ? static_cast<double>(im.nwarmfail) / static_cast<double>(im.nwarm) : 0;
+}
+
 void run_asp(benchmark::State& state, float xp, float yp) {
   const Positions& p = positions();
   QuietConsole quiet;
@@ -127,6 +175,7 @@ void BM_asp_far(benchmark::State& state) {
 
 BENCHMARK(BM_atotl)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_lens2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_lens2_track)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_asp)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_asp_far)->Unit(benchmark::kMillisecond);
 

@@ -1,5 +1,7 @@
 // The chi-square map over planet x, y at q = 0.001 of a simulated three-site
 // event of 3000 points, with no parameters refitted per pixel.
+// BM_map_xy/1 solves the binary lens warm along each pixel's light curve,
+// BM_map_xy/0 cold at every point (the same map, to 1e-6 of each magnification).
 //
 //   BM_map_xy   one whole map: reference fit, reconnaissance pass, main pass
 //               and summary. Counters: pixels of the grid, pixels computed,
@@ -21,11 +23,11 @@
 #include <string>
 
 #include "bench_events.h"
+#include "core/console.h"
+#include "core/state.h"
 #include "detect/chi2map.h"
 #include "detect/grids.h"
 #include "lens/planet_geometry.h"
-#include "core/console.h"
-#include "core/state.h"
 
 namespace {
 
@@ -73,6 +75,7 @@ void BM_map_xy(benchmark::State& st) {
   zolka::console::set_streams(&in, &out);
   event();
   zolka::ProgramState& s = zolka::state();
+  s.warmroots = st.range(0) != 0;
   long computed = 0, allocs = 0;
   double recon = 0, main = 0, total = 0;
   for (auto _ : st) {
@@ -98,8 +101,10 @@ void BM_map_xy(benchmark::State& st) {
   st.counters["main_s"] = main;
   st.counters["allocs_per_pixel"] =
       computed > 0 ? static_cast<double>(allocs) / static_cast<double>(computed) : 0;
+  st.counters["warm_fallback"] =
+      s.nwarm > 0 ? static_cast<double>(s.nwarmfail) / static_cast<double>(s.nwarm) : 0;
 }
-BENCHMARK(BM_map_xy)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_map_xy)->Arg(1)->Arg(0)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 

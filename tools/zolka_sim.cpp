@@ -1,10 +1,12 @@
 // zolka-sim: writes a synthetic multi-site microlensing event.
 //
 //   zolka-sim --event OB08123 --t0 4567.8 --te 20 --u0 0.1 --seed 1
-//             --site O:400:17.2:0.3 --site Z:150:17.0:0.1:I --site K:300:17.8:0.5:R:1.3
+//             --site O:400:17.2:0.3 --site Z:150:17.0:0.1:I --site K:300:17.8:0.5:R:1.3:0.01
 //             [--planet Q:X:Y] [--columns 3|6] [--span DAYS] [--out DIR]
 //
-// Each --site is scope:points:baseline-mag:blend-ratio[:filter[:errscale]].
+// Each --site is scope:points:baseline-mag:blend-ratio[:filter[:errscale[:sig0]]]:
+// errscale is the true over the reported error bar, sig0 an unreported
+// baseline scatter in magnitudes (added in quadrature).
 // --planet puts a planet of mass ratio Q at (X, Y) in the lens plane (Einstein
 // radii, star at the origin, source moving along +x at height u0).
 // Writes one file per site (e.g. OOB08123I.dat) and OB08123.lis into DIR.
@@ -24,7 +26,7 @@ namespace {
 void usage() {
   std::fprintf(stderr,
                "usage: zolka-sim --event OB08123 --t0 HJD-2450000 --te DAYS --u0 U0 [--seed N]\n"
-               "                 --site SCOPE:NPTS:MAG:BLEND[:FILTER[:ERRSCALE]] ...\n"
+               "                 --site SCOPE:NPTS:MAG:BLEND[:FILTER[:ERRSCALE[:SIG0]]] ...\n"
                "                 [--planet Q:X:Y] [--columns 3|6] [--span DAYS] [--out DIR]\n");
 }
 
@@ -60,8 +62,11 @@ zolka::sim::SimSite site_of(const std::string& spec) {
   s.basemag = static_cast<float>(number(f[2], "magnitude"));
   s.blend = static_cast<float>(number(f[3], "blend"));
   if (f.size() > 4 && !f[4].empty()) s.filter = f[4][0];
-  if (f.size() > 5) s.errscale = static_cast<float>(number(f[5], "errscale"));
-  if (s.npts < 1 || s.npts > 100000 || s.blend < 0 || s.errscale <= 0)
+  if (f.size() > 5 && !f[5].empty()) s.errscale = static_cast<float>(number(f[5], "errscale"));
+  if (f.size() > 6) s.basenoise = static_cast<float>(number(f[6], "sig0"));
+  if (f.size() > 7) throw std::runtime_error("bad --site " + spec);
+  if (s.npts < 1 || s.npts > 100000 || s.blend < 0 || s.errscale <= 0 || s.basenoise < 0 ||
+      s.basenoise > 10)
     throw std::runtime_error("out-of-range --site " + spec);
   return s;
 }

@@ -13,6 +13,7 @@
 #include "core/state/images.h"
 #include "core/state/maps.h"
 #include "core/state/model.h"
+#include "core/state/noise.h"
 #include "core/state/planet.h"
 #include "core/state/plot.h"
 #include "core/state/run.h"
@@ -30,6 +31,8 @@ namespace zolka {
 struct Hooks {
   std::function<void()> amoebaplot;  // simplex progress plot after a fit
   std::function<void()> closeplot;   // closes an open plot device (end of run, fatal stop)
+  std::function<void()> sigmaplot;   // plots of the error-scale and baseline-noise grid
+  std::function<void()> blendplot;   // plots of the blend grid
 };
 
 struct ProgramState : RunState,
@@ -47,6 +50,7 @@ struct ProgramState : RunState,
                       SimplexState,
                       WorkState,
                       GriduqState,
+                      NoiseState,
                       Hooks {};
 
 // The program's state, created on first use.

@@ -37,8 +37,8 @@ bool write_file_whole(const std::string& path, std::string_view text, int& err) 
     return false;
   }
   struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
-    err = EPERM;
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    err = S_ISDIR(st.st_mode) ? EISDIR : EPERM;
     return false;
   }
   errno = 0;

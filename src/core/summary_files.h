@@ -19,8 +19,9 @@ bool write_file_whole(const std::string& path, std::string_view text);
 
 // The same for the output files that name their failure: err is 0 on success,
 // else the system's error number (errno) of the step that failed. A path that
-// names an existing device node or pipe is refused with EPERM and left alone,
-// since the rename would replace the node itself.
+// names a directory is refused with EISDIR; one that names an existing device
+// node or pipe with EPERM, and left alone, since the rename would replace the
+// node itself.
 bool write_file_whole(const std::string& path, std::string_view text, int& err);
 
 }  // namespace zolka

@@ -46,7 +46,9 @@ void amoeba(Mat1<float>& p, Vec1<float>& y, int mp, int np, int ndim, float ftol
   s.amondim = ndim;
   s.amoitmax = itmax;
   s.amolog = true;
-  int nextra = std::min(itmax, ndim + 1);
+  // Kept in the state: the progress plot places its curve labels by it.
+  int& nextra = s.amonextra;
+  nextra = std::min(itmax, ndim + 1);
   float* pbar = s.pbar.data();
   float* pr = s.pr.data();
   float* prr = s.prr.data();

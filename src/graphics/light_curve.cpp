@@ -8,6 +8,7 @@
 #include "fit/captions.h"
 #include "fit/prediction.h"
 #include "graphics/legend.h"
+#include "graphics/panel_parts.h"
 #include "graphics/pgplot.h"
 #include "graphics/plot_numbers.h"
 #include "graphics/points.h"
@@ -24,7 +25,6 @@ namespace zolka {
 namespace {
 
 constexpr int nmodel = 1000;         // samples of the model curve across the window
-constexpr float floormag = 3;        // data are drawn at most this much fainter than the baseline
 constexpr int dottedstyle = 4;       // PGPLOT line styles: 1 full, 2 dashed, 4 dotted
 constexpr int blendcolour = 2;       // colour index of the source and blend levels
 constexpr float nowtextsize = 0.7f;  // height of the present-moment text relative to csize
@@ -38,16 +38,6 @@ std::string fixed(float v, const char* fmt) {
   std::string t;
   append_f(t, v, fmt);
   return t;
-}
-
-void vline(float x, float y1, float y2) {
-  pgmove(x, y1);
-  pgdraw(x, y2);
-}
-
-void hline(float x1, float x2, float y) {
-  pgmove(x1, y);
-  pgdraw(x2, y);
 }
 
 // The data on site 1's magnitude scale with their error bars: x in axis
@@ -67,16 +57,10 @@ void data_magnitudes(float xmn, float xmx, float& ymn, float& ymx) {
   float xlo = std::numeric_limits<float>::max(), xhi = -xlo, ylo = xlo, yhi = -xlo;
   float vlo = xlo, vhi = -xlo;
   for (int i = 1; i <= n; ++i) {
-    const float p = preflx(s.hjd_t(i));
-    const float f = corflx(i);
-    const float e = erbcorflx(i, p);
-    const float m = tomag(std::max(ffl, f));
-    const float mlo = tomag(std::max(ffl, f - e));
-    const float mhi = tomag(std::max(ffl, f + e));
+    float m = 0;
+    point_magnitude(i, ffl, m, e1(i), e2(i));
     x(i) = s.hjdaxis ? static_cast<float>(s.hjd_t(i) - s.mjd0) : s.x_t(i);
     y(i) = m;
-    e1(i) = mlo - m;
-    e2(i) = m - mhi;
     xlo = std::min(xlo, x(i));
     xhi = std::max(xhi, x(i));
     ylo = std::min(ylo, m);
@@ -134,6 +118,16 @@ void model_curve(float xmn, float xmx) {
 }
 
 }  // namespace
+
+void point_magnitude(int i, float ffl, float& m, float& faint, float& bright) {
+  const ProgramState& s = state();
+  const float p = preflx(s.hjd_t(i));
+  const float f = corflx(i);
+  const float e = erbcorflx(i, p);
+  m = tomag(std::max(ffl, f));
+  faint = tomag(std::max(ffl, f - e)) - m;
+  bright = m - tomag(std::max(ffl, f + e));
+}
 
 void marktime(float y1, float y2) {
   ProgramState& s = state();
@@ -211,10 +205,7 @@ void magplot() {
   std::string title = "Microlens Lightcurve";
   if (s.nloc > 0) {
     ylabel = std::string(trimmed(s.site_l(1))) + " mag";
-    title.clear();
-    title_event(title);
-    title_apm(title);
-    title_priority(title);
+    title = event_peak_title();
   }
   noeqbl(title);
   pgsci(s.kolor_label);

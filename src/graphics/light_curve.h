@@ -7,6 +7,9 @@
 
 namespace zolka {
 
+// Data are drawn at most this many magnitudes fainter than the baseline.
+constexpr float floormag = 3;
+
 // The light curve in the current panel: every site's data with error bars in
 // its marker and colour, on site 1's magnitude scale; the model with the
 // current planet (1000 samples across the window), and with a blend the
@@ -18,6 +21,12 @@ namespace zolka {
 // and hjdaxis; the first 1000 entries of x_t and of the per-point image arrays
 // hold the model's samples afterwards (xcalc restores x_t).
 void magplot();
+
+// Data point i on site 1's magnitude scale as the time plots draw it, with
+// the current model's error bar: magnitude m, and the lengths of the bar
+// towards faint and towards bright. Fluxes and bar ends are held at the
+// floor flux ffl (a point fainter than it sits at the floor).
+void point_magnitude(int i, float ffl, float& m, float& faint, float& bright);
 
 // Vertical lines from y1 to y2 (world coordinates) at the peak, at one tE
 // either side of it and at the half-width of the peak either side; in the

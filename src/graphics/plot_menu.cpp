@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <string>
 
+#include "graphics/correlation_plots.h"
 #include "graphics/device.h"
 #include "graphics/image_plot.h"
 #include "graphics/light_curve.h"
+#include "graphics/magnification_plots.h"
 #include "graphics/map_display.h"
 #include "graphics/pgplot.h"
+#include "graphics/residual_plots.h"
 #include "core/console.h"
 #include "core/state.h"
 #include "core/text.h"
@@ -30,21 +33,21 @@ struct Panel {
 };
 
 constexpr Panel panels[] = {
-    {'A', nullptr, 'T'},                 // magnification A(t) against its slope: aaplot
-    {'B', nullptr, 'T'},                 // source and blend fluxes per site: fsfbplot
+    {'A', aaplot, 'T'},                  // magnification A(t) against its slope
+    {'B', fsfbplot, 'T'},                // source and blend fluxes per site
     {'C', [] { gridfit("XY"); }, 'C'},   // chi-square map over planet x, y
-    {'G', nullptr, 'T'},                 // Gaussian test of the residuals: gplot
+    {'G', gplot, 'T'},                   // Gaussian test of the residuals
     {'I', [] { iplot(0, 0, 0); }, 'T'},  // image positions along the source track only
     {'K', [] { gridfit("FQ"); }, 'T'},   // chi-square map over f, q
     {'L', [] { gridfit("UA"); }, 'C'},   // chi-square map over u, alpha
     {'M', magplot, 'T'},                 // light curve
-    {'N', nullptr, 'T'},                 // normalised residuals: eplot
+    {'N', eplot, 'T'},                   // normalised residuals
     {'O', nullptr, 'T'},                 // orbit detection-probability map: oplot(1.0)
     {'P', nullptr, 'T'},                 // detection probability against orbit radius: pplot
-    {'R', nullptr, 'T'},                 // magnitude residuals: rplot
+    {'R', rplot, 'T'},                   // magnitude residuals
     {'V', [] { gridfit("TF"); }, 'C'},   // chi-square map over t, f
-    {'Y', nullptr, 'T'},                 // sky correlations: skyplot
-    {'Z', nullptr, 'T'},                 // seeing correlations: seeplot
+    {'Y', skyplot, 'T'},                 // sky correlations
+    {'Z', seeplot, 'T'},                 // seeing correlations
 };
 
 const Panel* find_panel(char letter) {

@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
-#include "numeric/sort.h"
 #include "core/print.h"
 #include "core/state.h"
+#include "numeric/sort.h"
 
 namespace zolka {
 
@@ -20,6 +21,10 @@ constexpr float errimage = 1e-4f;  // largest lens-equation residual of an image
 constexpr float errgap = 1e4f;     // largest ratio of a 4th or 5th image's residual to the 3rd's
 constexpr float errfloor = 1e-9f;  // residuals this small pass the ratio test
 constexpr float amin2 = 0.99f;     // totals below this are reported
+constexpr int warmit = 12;         // polish iterations a warm start may take before the cold search
+constexpr double distinct = 1e-10;  // warm roots closer than this (relative) count as one
+constexpr float warmjump = 0.02f;   // largest source step, Einstein radii, that starts warm
+constexpr double vieta = 1e-9;      // allowed relative error of the warm roots' sum, -c4/c5
 
 // |z| without hypot's overflow guard: the values here stay far from overflow.
 inline double cabs(const cplx& z) {
@@ -44,9 +49,11 @@ std::string ctext(const cplx& z) {
 
 // Laguerre's method on a[0..m] (a[j] multiplies z^j). M > 0 fixes the degree
 // at compile time so that the evaluation loops unroll; M = 0 takes m. Both
-// perform the same arithmetic in the same order.
-template <int M>
-[[gnu::always_inline]] inline void laguer(const cplx* a, int m, cplx& x, double eps, bool polish) {
+// perform the same arithmetic in the same order. Warm: a polish from an old
+// root that gives up quietly (returns false) after warmit iterations, where the
+// cold search would stop the program.
+template <int M, bool Warm = false>
+[[gnu::always_inline]] inline bool laguer(const cplx* a, int m, cplx& x, double eps, bool polish) {
   const int n = M > 0 ? M : m;
   // Step lengths are compared as squares: |dx| >= dxold as |dx|^2 >= dxold^2.
   double dxold2 = std::norm(x);
@@ -68,7 +75,7 @@ template <int M>
       err = abb + abx * err;
     }
     err *= epss;
-    if (abb <= err) return;  // x is a root to rounding
+    if (abb <= err) return true;  // x is a root to rounding
 
     // Laguerre step dx = n / (G +- sqrt((n-1)(nH - G^2))), G = p'/p,
     // H = G^2 - p''/p, with the sign that gives the larger denominator.
@@ -103,14 +110,16 @@ template <int M>
     const cplx dx = den > 0 ? (b * std::conj(gp)) * (double(2 * n) * tt / den)
                             : std::exp(cplx(std::log(1 + abx), double(iter)));
     const cplx x1 = x - dx;
-    if (x1 == x) return;
+    if (x1 == x) return true;
     x = x1;
     const double adx2 = std::norm(dx);
-    if (iter > 6 && adx2 >= dxold2) return;  // the steps stopped shrinking
+    if (iter > 6 && adx2 >= dxold2) return true;  // the steps stopped shrinking
     dxold2 = adx2;
-    if (!polish && adx2 <= eps * eps * std::norm(x)) return;
+    if (!polish && adx2 <= eps * eps * std::norm(x)) return true;
+    if (Warm && iter == warmit) return false;
     if (iter == maxit) laguer_failure(a, n, iter, x, dx, b);
   }
+  return true;
 }
 
 // dlaguer with the degree fixed where it is small (the binary lens needs 1..5).
@@ -205,7 +214,58 @@ namespace {
   for (int k = 1; k <= 6; ++k) say("zc(", k, "):", ctext(c[k - 1]));
 }
 
+// Newton's method on the quintic c[0..5] from x, until the step is rounding
+// (relative 1e-15) or stops shrinking: near a simple root it converges
+// quadratically, and it needs p and p' only, where Laguerre also needs p''
+// and a complex square root (BM_lens2_track). False when it has not converged
+// within warmit steps.
+inline bool newton5(const cplx* c, cplx& x) {
+  double dxold2 = std::numeric_limits<double>::infinity();
+  for (int iter = 1; iter <= warmit; ++iter) {
+    cplx b = c[5];
+    cplx d = 0;
+#pragma GCC unroll 5
+    for (int j = 4; j >= 0; --j) {
+      d = x * d + b;
+      b = x * b + c[j];
+    }
+    if (b.real() == 0 && b.imag() == 0) return true;
+    const cplx dx = b * std::conj(d) * (1 / std::norm(d));  // p/p'
+    x -= dx;
+    const double adx2 = std::norm(dx);
+    const double tol2 = rooteps * rooteps * std::norm(x);
+    if (adx2 <= tol2) return true;
+    if (iter > 3 && adx2 >= dxold2) return true;  // the steps stopped shrinking
+    // Quadratic convergence, |dx_next| = C |dx|^2 with C = |dx|/|dxold|^2:
+    // when the next step would be rounding, x already is the root.
+    if (iter > 1 && adx2 < dxold2 && adx2 * adx2 * adx2 <= tol2 * dxold2 * dxold2) return true;
+    dxold2 = adx2;
+  }
+  return false;
+}
+
+// Polishes the previous call's roots z[0..4] on the new quintic c[0..5] and
+// checks them: each converged, no two coincide (two starts ran to one root),
+// and their sum is -c4/c5 (Vieta), so together they are all five roots.
+bool warm_roots(const cplx* c, cplx* z) {
+  for (int k = 0; k < 5; ++k)
+    if (!newton5(c, z[k])) return false;
+  double scale = 0;
+  for (int k = 0; k < 5; ++k) scale = std::max(scale, cabs(z[k]));
+  const double tiny2 = (distinct * (1 + scale)) * (distinct * (1 + scale));
+  for (int i = 0; i < 5; ++i)
+    for (int j = i + 1; j < 5; ++j)
+      if (std::norm(z[i] - z[j]) <= tiny2) return false;
+  const cplx want = -c[4] / c[5];
+  const cplx sum = z[0] + z[1] + z[2] + z[3] + z[4];
+  return cabs(sum - want) <= vieta * (1 + cabs(want));
+}
+
 }  // namespace
+
+void lens2_forget() {
+  state().warmok = false;
+}
 
 void lens2(float xs, float ys, float xp, float yp, float q, float& a) {
   // Binary frame: star at z1 = -d/2, planet at z2 = d/2 on the real axis.
@@ -240,8 +300,22 @@ void lens2(float xs, float ys, float xp, float yp, float q, float& a) {
   if (c[5].real() == 0 && c[5].imag() == 0)
     report_zero_leading(q, zeta, zz, z1, z2, z1 * zeta + dm, zb, zf, sm * zetac, c);
 
+  ImageList& im = state();
   cplx z[5];
-  dzroots(c, 5, z, true);
+  // Warm start: the same lens as the previous call (a source moving along its
+  // track), so the old roots lie close to the new ones.
+  // A source that jumped (a random position, the start of the next pass over
+  // a light curve) starts cold: the old roots would be no better than 0.
+  const float jump2 = (xs - im.warmxs) * (xs - im.warmxs) + (ys - im.warmys) * (ys - im.warmys);
+  bool warm = im.warmroots && im.warmok && xp == im.warmxp && yp == im.warmyp && q == im.warmq &&
+              jump2 < warmjump * warmjump;
+  if (warm) {
+    ++im.nwarm;
+    for (int k = 0; k < 5; ++k) z[k] = im.warmz[k];
+    warm = warm_roots(c, z);
+    if (!warm) ++im.nwarmfail;
+  }
+  if (!warm) dzroots(c, 5, z, true);
 
   // Residual, position and signed magnification of each root. The Jacobian
   // determinant of the lens equation is 1 - |J|^2, J = sum m_i/(conj(z) - z_i)^2.
@@ -249,20 +323,23 @@ void lens2(float xs, float ys, float xp, float yp, float q, float& a) {
   double amag[5];
   double xim[5];
   double yim[5];
-  for (int k = 0; k < 5; ++k) {
-    const cplx zc = std::conj(z[k]);
-    const cplx w1 = zc - z1;
-    const cplx w2 = zc - z2;
-    // 1/w as conj(w)/|w|^2: one real division each (BM_lens2).
-    const cplx r1 = std::conj(w1) * (1 / std::norm(w1));
-    const cplx r2 = std::conj(w2) * (1 / std::norm(w2));
-    const cplx zk = z[k] - (m1 * r1 + m2 * r2);
-    err[k] = static_cast<float>(cabs(zk - zeta));
-    xim[k] = z[k].real() + d / 2;
-    yim[k] = z[k].imag();
-    const cplx jac = m1 * (r1 * r1) + m2 * (r2 * r2);
-    amag[k] = 1 / (1 - std::norm(jac));
-  }
+  const auto evaluate = [&] {
+    for (int k = 0; k < 5; ++k) {
+      const cplx zc = std::conj(z[k]);
+      const cplx w1 = zc - z1;
+      const cplx w2 = zc - z2;
+      // 1/w as conj(w)/|w|^2: one real division each (BM_lens2).
+      const cplx r1 = std::conj(w1) * (1 / std::norm(w1));
+      const cplx r2 = std::conj(w2) * (1 / std::norm(w2));
+      const cplx zk = z[k] - (m1 * r1 + m2 * r2);
+      err[k] = static_cast<float>(cabs(zk - zeta));
+      xim[k] = z[k].real() + d / 2;
+      yim[k] = z[k].imag();
+      const cplx jac = m1 * (r1 * r1) + m2 * (r2 * r2);
+      amag[k] = 1 / (1 - std::norm(jac));
+    }
+  };
+  evaluate();
 
   // The images: all five roots when every residual is small, else the three
   // of smallest residual. Small alone is not enough: just outside a fold
@@ -274,6 +351,20 @@ void lens2(float xs, float ys, float xp, float yp, float q, float& a) {
   // at single-precision source positions).
   int rank[5];
   quicksort(5, err, rank);
+  // Last check of warm roots: at least three of them solve the lens equation.
+  if (warm && err[rank[2] - 1] > errimage) {
+    ++im.nwarmfail;
+    dzroots(c, 5, z, true);
+    evaluate();
+    quicksort(5, err, rank);
+  }
+  for (int k = 0; k < 5; ++k) im.warmz[k] = z[k];
+  im.warmok = true;
+  im.warmxp = xp;
+  im.warmyp = yp;
+  im.warmq = q;
+  im.warmxs = xs;
+  im.warmys = ys;
   bool image[5] = {false, false, false, false, false};
   const float err3 = err[rank[2] - 1];
   const float err5 = err[rank[4] - 1];
@@ -303,7 +394,6 @@ void lens2(float xs, float ys, float xp, float yp, float q, float& a) {
   }
 
   // The image list in root order, rotated back into the argument frame.
-  ImageList& im = state();
   int n = 0;
   for (int k = 0; k < 5; ++k) {
     if (!image[k]) continue;

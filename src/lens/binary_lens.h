@@ -10,6 +10,15 @@
 // five (Witt 1990): three or five of its roots are images, the others spurious.
 // The roots come from Laguerre's method with deflation and a polishing pass
 // (Press et al. 1992, Numerical Recipes, ch. 9.5).
+//
+// Warm start: along a light curve the lens stays put and the source moves a
+// little, so each root moves a little. When the lens (planet position and q)
+// is that of the previous call on this thread, lens2 polishes the previous
+// roots on the new polynomial instead of searching from 0.
+// Why it is safe: the polished roots are kept only when all five converged, no
+// two coincide and their sum is -c4/c5 (so they are the polynomial's five
+// roots), and at least three solve the lens equation; otherwise the cold search
+// runs. Polishing ends where the cold search's polish ends, at rounding.
 #pragma once
 
 #include <complex>
@@ -28,7 +37,13 @@ using cplx = std::complex<double>;
 // not a number gives 1). Diagnostics for a zero leading coefficient, a total
 // below 0.99 and an image count other than 3 or 5 are printed and the result
 // stands; a Laguerre search that does not converge stops the program.
+// Reads and writes the thread's warm-start roots (ImageList::warmz); with
+// ImageList::warmroots false every call runs the cold search.
 void lens2(float xs, float ys, float xp, float yp, float q, float& a);
+
+// Forgets the warm-start roots, so the next lens2 call searches cold (a map
+// pixel starts this way, whatever ran before it on the thread).
+void lens2_forget();
 
 // All m roots (m <= 100) of the polynomial coef(1) + coef(2) z + ... +
 // coef(m+1) z^m, in the order found (coef points at coef(1), roots at

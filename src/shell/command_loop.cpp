@@ -4,7 +4,9 @@
 #include <functional>
 #include <vector>
 
+#include "graphics/amoeba_plot.h"
 #include "graphics/device.h"
+#include "graphics/noise_plots.h"
 #include "graphics/site_style.h"
 #include "shell/commands.h"
 #include "core/console.h"
@@ -64,14 +66,14 @@ const std::vector<Command>& table() {
        [](const Reply& r) {
          return r.up.size() >= 1 && r.up[0] == 'X' && (r.up.size() == 1 || r.up[1] == ' ');
        },
-       nullptr, After::menu},
+       run_rebin, After::menu},
       {"E edit", [](const Reply& r) { return first_is(r, 'E'); }, run_edit, After::menu},
       {"T times", [](const Reply& r) { return first_is(r, 'T'); }, run_times, After::menu},
       {"D data", [](const Reply& r) { return first_is(r, 'D'); }, run_data, After::menu},
       {"no data: menu", [](const Reply&) { return !has_data(); }, nullptr, After::menu},
       {"F fit", [](const Reply& r) { return first_is(r, 'F'); }, run_fit, After::prompt},
-      {"S sigma grid", [](const Reply& r) { return first_is(r, 'S'); }, nullptr, After::menu},
-      {"BB blend grid", [](const Reply& r) { return first_two(r, "BB"); }, nullptr, After::menu},
+      {"S sigma grid", [](const Reply& r) { return first_is(r, 'S'); }, run_sigma, After::menu},
+      {"BB blend grid", [](const Reply& r) { return first_two(r, "BB"); }, run_blend, After::menu},
       {"B blend plot", [](const Reply& r) { return first_is(r, 'B'); }, run_plot, After::menu},
       {"U u-q grid", [](const Reply& r) { return first_is(r, 'U'); }, run_griduq, After::menu},
       {"H hone", [](const Reply& r) { return first_is(r, 'H'); }, nullptr, After::menu},
@@ -87,6 +89,11 @@ void initzolka() {
   siteicons();
   // An open plot is closed, and its file completed, however the run ends.
   state().closeplot = closeplot;
+  // The fits draw their simplex progress through this hook unless it is muted.
+  state().amoebaplot = [] { amoebaplot(); };
+  // The noise and blend grids draw through these.
+  state().sigmaplot = sigmaplot;
+  state().blendplot = blendplot;
 }
 
 void banner() {

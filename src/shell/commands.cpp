@@ -19,8 +19,11 @@
 #include "core/text.h"
 #include "shell/edit_parameters.h"
 #include "shell/fit_command.h"
+#include "shell/rebin_dialogue.h"
 #include "model/now.h"
 #include "model/startup.h"
+#include "noise/blend_grid.h"
+#include "noise/sigma_grid.h"
 
 namespace zolka {
 
@@ -107,6 +110,20 @@ void run_fit(const Reply&) {
 
 void run_plot(const Reply& r) {
   mplot(r.raw);
+}
+
+void run_rebin(const Reply&) {
+  rebindata();
+}
+
+void run_sigma(const Reply&) {
+  gridsigma();
+  needs();
+}
+
+void run_blend(const Reply&) {
+  gridblend();
+  needs();
 }
 
 void run_data(const Reply&) {

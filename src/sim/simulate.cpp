@@ -91,7 +91,8 @@ std::vector<std::vector<SimPoint>> simulate(const SimEvent& ev) {
       const double sigpois = std::sqrt(n0 * (flux + skyflux)) / n0;
       const double sigsys = 0.003 * sigrelflx_sigmag * flux;
       const double sigtrue = std::sqrt(sigpois * sigpois + sigsys * sigsys);
-      const double fobs = flux + sigtrue * rng.normal();
+      const double sigbase = site.basenoise * sigrelflx_sigmag * toflx(site.basemag);
+      const double fobs = flux + std::sqrt(sigtrue * sigtrue + sigbase * sigbase) * rng.normal();
       if (fobs <= 0) continue;
       SimPoint p;
       p.hjd = hjd;

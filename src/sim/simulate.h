@@ -8,7 +8,11 @@
 // magnitude 17.5; the flux error is the Poisson error of star plus sky, with a
 // systematic floor of 0.003 mag added in quadrature. The reported error bars
 // are the true ones divided by the site's errscale (errscale > 1 makes them
-// too small, as real photometry often does).
+// too small, as real photometry often does). A site's basenoise adds a
+// scatter the error bars do not report: a constant flux rms of basenoise
+// magnitudes at the site's baseline, toflx(basemag) 0.4 ln 10 basenoise, in
+// quadrature. So the program's error model recovers f = errscale and
+// sig0 = basenoise at the reference site.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +28,7 @@ struct SimSite {
   float blend = 0.0f;     // blend ratio fb/fs
   char filter = 'I';      // filter letter
   float errscale = 1.0f;  // true error / reported error
+  float basenoise = 0;    // unreported baseline scatter, mag at the baseline magnitude
 };
 
 struct SimEvent {

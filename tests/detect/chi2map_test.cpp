@@ -8,14 +8,14 @@
 #include <cmath>
 #include <string>
 
+#include "core/format.h"
+#include "core/state.h"
 #include "detect/grids.h"
 #include "fit/fit_drivers.h"
 #include "fit/planet_fixture.h"
 #include "lens/planet_geometry.h"
-#include "numeric/angles.h"
-#include "core/format.h"
-#include "core/state.h"
 #include "model/stacks.h"
+#include "numeric/angles.h"
 #include "support/support.h"
 
 namespace zolka {
@@ -271,6 +271,31 @@ TEST(Chi2Map, WithoutDataNothingIsComputed) {
   if (gridbox("XY")) chi2map("XY");
   EXPECT_TRUE(has_text(console.output(), "NO DATA TO MAP")) << console.output();
   EXPECT_FLOAT_EQ(s.qpl, 0.01f);
+}
+
+// The binary lens solved warm along each pixel's light curve gives the cold
+// search's map: every pixel within the magnifications' tolerance (1e-6
+// relative), the same best pixel and the same fit record.
+TEST(Chi2Map, WarmStartedRootsGiveTheColdMap) {
+  test::TempDir dir(true);
+  constexpr double reltol = 1e-6;
+  load_event();
+  state().warmroots = false;
+  run_map("XY", "0");
+  const Vec1<float> cold = state().chi2_12;
+  const float coldfit = state().dchi2fit, xcold = state().xplfit, ycold = state().yplfit;
+
+  load_event();
+  ASSERT_TRUE(state().warmroots);
+  run_map("XY", "0");
+  const ProgramState& s = state();
+  EXPECT_GT(s.nwarm, 0);
+  ASSERT_EQ(s.chi2_12.size(), cold.size());
+  for (int p = 1; p <= cold.size(); ++p)
+    ASSERT_NEAR(s.chi2_12(p), cold(p), reltol * std::fabs(cold(p))) << "pixel " << p;
+  EXPECT_EQ(s.xplfit, xcold);
+  EXPECT_EQ(s.yplfit, ycold);
+  EXPECT_NEAR(s.dchi2fit, coldfit, reltol * std::fabs(coldfit));
 }
 
 }  // namespace

@@ -64,14 +64,12 @@ TEST(PlotSession, MrGivesTwoPanels) {
   const auto r = run_zolka(std::string(load) + "MR\nG\nmr.gif\n\n\n", dir.path());
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(has_text(r.output, "\"/GIF 1 2 )")) << r.output;
-  // The light curve fills the upper panel; the residual panel, still to
-  // come, has only its logo.
+  // The light curve fills the upper panel, the residuals the lower one.
   const test::Picture p(dir.file("mr.gif"), true);
   ASSERT_EQ(p.height, 600);
   EXPECT_GT(p.count(test::inked, 0, 0, p.width - 1, 299), 10000);
-  const int lower = p.count(test::inked, 0, 300, p.width - 1, 599);
-  EXPECT_GT(lower, 50);
-  EXPECT_LT(lower, 2000);
+  EXPECT_GT(p.count(test::inked, 0, 300, p.width - 1, 599), 10000);
+  EXPECT_TRUE(has_text(r.output, " rplot **************** nloc 3 ndata 850"));
 }
 
 TEST(PlotSession, DevicesThatCannotOpenAskAgain) {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "core/state.h"
 #include "lens/binary_reference.h"
 #include "lens/point_lens.h"
-#include "core/state.h"
 #include "support/support.h"
 
 namespace zolka {
@@ -277,6 +277,86 @@ TEST(Dzroots, RealRootsComeOutReal) {
   EXPECT_NEAR(re[0], -3, 1e-14);
   EXPECT_NEAR(re[1], 1, 1e-14);
   EXPECT_NEAR(re[2], 2, 1e-14);
+}
+
+// Warm starts along light-curve tracks give the cold search's magnifications
+// and image counts. The tracks cross fold and cusp caustics of central,
+// resonant and planetary caustics and pass within 1e-3 of the planet, where
+// roots collide and the warm start must give way to the cold search.
+TEST_F(Lens2Test, WarmStartsAgreeWithTheColdSearchAlongTracks) {
+  struct Lens {
+    float xp, yp, q;
+  };
+  const Lens lenses[] = {
+      {1.0f, 0.0f, 1e-3f}, {1.3f, 0.4f, 5e-3f}, {0.7f, -0.2f, 1e-2f}, {0.9f, 0.1f, 0.3f}};
+  constexpr double reltol = 1e-6;  // the warm path's contract with the cold one
+  constexpr int npts = 2000;
+  ImageList& im = state();
+  long long compared = 0;
+  for (const Lens& l : lenses) {
+    const double sep = std::hypot(l.xp, l.yp);
+    // Through the star, through the planet (and within 1e-3 of it), through
+    // the planetary caustic at s - 1/s along the planet's direction, and at an
+    // angle across the central caustic.
+    const double ux = l.xp / sep, uy = l.yp / sep;
+    const double pc = sep - 1 / sep;
+    const double tracks[][4] = {{0, 0.004, 1, 0},
+                                {l.xp, l.yp + 1e-3, 0.6, 0.8},
+                                {l.xp + 1e-3, l.yp, 0, 1},
+                                {pc * ux, pc * uy, -uy, ux},
+                                {pc * ux + 0.01, pc * uy, 0.8, 0.6},
+                                {0.001, -0.002, 0.96, 0.28}};
+    for (const auto& t : tracks) {
+      std::vector<float> xs(npts), ys(npts), warm(npts), cold(npts);
+      std::vector<int> nwarm(npts), ncold(npts);
+      for (int i = 0; i < npts; ++i) {
+        const double s = -0.6 + 1.2 * i / (npts - 1);
+        xs[i] = static_cast<float>(t[0] + s * t[2]);
+        ys[i] = static_cast<float>(t[1] + s * t[3]);
+      }
+      im.warmroots = true;
+      lens2_forget();
+      for (int i = 0; i < npts; ++i) {
+        lens2(xs[i], ys[i], l.xp, l.yp, l.q, warm[i]);
+        nwarm[i] = im.nimage;
+      }
+      im.warmroots = false;
+      for (int i = 0; i < npts; ++i) {
+        lens2(xs[i], ys[i], l.xp, l.yp, l.q, cold[i]);
+        ncold[i] = im.nimage;
+      }
+      for (int i = 0; i < npts; ++i) {
+        ASSERT_NEAR(warm[i], cold[i], reltol * cold[i])
+            << "source " << xs[i] << "," << ys[i] << " lens " << l.xp << "," << l.yp << " q "
+            << l.q;
+        ASSERT_EQ(nwarm[i], ncold[i]) << "source " << xs[i] << "," << ys[i];
+        ++compared;
+      }
+    }
+  }
+  EXPECT_EQ(compared, 4 * 6 * npts);
+  EXPECT_GT(im.nwarm, 0);
+}
+
+// A change of lens between calls never reuses the other lens's roots: two
+// lenses alternating along one track give exactly the cold results.
+TEST_F(Lens2Test, AChangeOfLensStartsCold) {
+  ImageList& im = state();
+  for (int i = 0; i < 400; ++i) {
+    const float xs = -1.0f + 0.005f * i, ys = 0.05f;
+    const bool first = i % 2 == 0;
+    const float xp = first ? 1.0f : 0.8f, q = first ? 1e-3f : 2e-3f;
+    im.warmroots = true;
+    float warm = 0;
+    lens2(xs, ys, xp, 0.1f, q, warm);
+    const int nw = im.nimage;
+    im.warmroots = false;
+    float cold = 0;
+    lens2(xs, ys, xp, 0.1f, q, cold);
+    EXPECT_EQ(warm, cold) << xs;
+    EXPECT_EQ(nw, im.nimage) << xs;
+  }
+  EXPECT_EQ(im.nwarm, 0);
 }
 
 }  // namespace

@@ -67,6 +67,7 @@ TEST_F(AspTest, PlanetNearAnImageUsesTheBinaryLens) {
     const float xp = xk[k] + 0.3f * std::sqrt(qnear) * u(gen) / 1.5f;
     const float yp = yk[k] + 0.3f * std::sqrt(qnear) * u(gen) / 1.5f;
     const float a2 = lens2_star_units(xs, ys, xp, yp, qnear);
+    lens2_forget();  // the same roots from the same cold search
     EXPECT_EQ(asp(xs, ys, 1, &xp, &yp, &qnear), a2) << xs << "," << ys << " image " << k + 1;
 
     const float qfar = 1e-6f;

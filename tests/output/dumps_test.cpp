@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -136,6 +137,19 @@ TEST(Dump1d, NcolBelowTheColumnsPassedWritesNcol) {
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].size(), 2u);
   EXPECT_TRUE(has_text(con.output(), " Dump columns: 2 rows: 2 of 2"));
+}
+
+TEST(Dump1d, AnEnvironmentVariableLeadsTheName) {
+  test::fresh_state();
+  TempDir dir;
+  ::setenv("ZOLKA_DUMP_DIR", dir.path().c_str(), 1);
+  const auto c = columns(1, 2);
+  CapturedConsole con;
+  ASSERT_TRUE(dump1d1("$ZOLKA_DUMP_DIR/env.txt", 1, 2, c[0].data()));
+  ::unsetenv("ZOLKA_DUMP_DIR");
+  EXPECT_TRUE(has_text(con.output(), " Path( $ZOLKA_DUMP_DIR/env.txt ) = " + dir.file("env.txt")))
+      << con.output();
+  EXPECT_EQ(read_columns(dir.read("env.txt")).size(), 2u);
 }
 
 TEST(Dump1d, NothingToWriteOrNoNameWritesNothing) {

@@ -189,6 +189,8 @@ TEST(Writeout, BadNamesReportAndKeepParfileAndOlderFiles) {
   for (const Case& c :
        {Case{"nodir/p.par", " ** ERROR opening file nodir/p.par\n"},
         Case{"adir", " ** ERROR opening file adir\n"},
+        // A directory nobody may write in, even as root.
+        Case{"/proc/p.par", " ** ERROR opening file /proc/p.par\n"},
         Case{"my file.par", " ** INVALID file name, blanks inside: my file.par\n"},
         Case{"$ZOLKA_UNSET_VARIABLE", " ** ERROR opening file $ZOLKA_UNSET_VARIABLE\n"},
         Case{"/dev/full", " ** ERROR opening file /dev/full\n"}}) {

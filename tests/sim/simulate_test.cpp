@@ -62,6 +62,30 @@ TEST(Simulate, SameSeedSameEventAndNoiseMatchesTheErrorBars) {
   }
 }
 
+TEST(Simulate, BaselineNoiseAddsAnUnreportedScatterInQuadrature) {
+  // One survey site with a large baseline noise of 0.05 mag: at the baseline
+  // the magnitude scatter exceeds the reported error bars by 0.05 mag in
+  // quadrature, while the error bars are those of the site without it.
+  SimEvent ev = three_sites();
+  ev.sites = {{'O', 4000, 17.2f, 0.3f, 'I', 1.0f, 0.05f}};
+  SimEvent quiet = ev;
+  quiet.sites[0].basenoise = 0;
+  const auto noisy = simulate(ev)[0];
+  const auto plain = simulate(quiet)[0];
+  ASSERT_EQ(noisy.size(), plain.size());
+  double excess = 0;
+  int n = 0;
+  for (std::size_t i = 0; i < noisy.size(); ++i) {
+    EXPECT_EQ(noisy[i].hjd, plain[i].hjd);
+    if (std::fabs(noisy[i].hjd - ev.t0) < 3 * ev.te) continue;
+    const double r = noisy[i].mag - model_mag(ev, ev.sites[0], noisy[i].hjd);
+    excess += r * r - static_cast<double>(noisy[i].err) * noisy[i].err;
+    ++n;
+  }
+  ASSERT_GT(n, 500);
+  EXPECT_NEAR(std::sqrt(excess / n), 0.05, 0.005);
+}
+
 TEST(Simulate, APlanetNearAnImagePerturbsOnlyWhenTheImagePassesIt) {
   test::CapturedConsole con;  // the magnification routines report planet changes
   SimEvent ev = three_sites();

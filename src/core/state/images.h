@@ -1,6 +1,9 @@
 // The images of the latest single- or binary-lens evaluation.
 #pragma once
 
+#include <array>
+#include <complex>
+
 #include "core/array1.h"
 
 namespace zolka {
@@ -16,6 +19,18 @@ struct ImageList {
 
   float qclose = 0;  // mass ratio at imclose's previous call
   float rclose = 0;  // sqrt(qclose): the planet's Einstein radius, Einstein radii
+
+  // lens2's warm start: the roots of its previous call, kept per thread.
+  bool warmroots = true;  // lens2 may start from the previous call's roots (false: always cold)
+  bool warmok = false;    // warmz holds the roots of a call with the lens below
+  float warmxp = 0;       // planet x of that call, Einstein radii
+  float warmyp = 0;       // planet y of that call, Einstein radii
+  float warmq = 0;        // mass ratio of that call
+  float warmxs = 0;       // source x of that call, Einstein radii
+  float warmys = 0;       // source y of that call, Einstein radii
+  std::array<std::complex<double>, 5> warmz{};  // its five roots, binary frame
+  long long nwarm = 0;                          // warm starts tried
+  long long nwarmfail = 0;  // warm starts that failed the checks and ran the cold search
 };
 
 }  // namespace zolka

@@ -7,7 +7,7 @@ struct PlotState {
   float csize = 0;       // character size
   int lwide = 0;         // line width
   bool hjdaxis = false;  // label the time axis in HJD
-  int nplot = 0;         // number of panels of the current plot
+  int nplot = 0;         // samples of the last reference curve a diagnostic panel drew
   int kolor_data = 0;    // colour index of the data
   int kolor_model = 0;   // colour index of the model
   int kolor_label = 0;   // colour index of labels
@@ -20,6 +20,7 @@ struct PlotState {
   float binte = 0;       // keep unbinned within this many te of the peak
   float binyear = 0;     // keep unbinned within this many years of now
   float binsigclip = 0;  // clip of the baseline, sigma
+  bool binset = false;   // the rebinning dialogue has given the settings their first values
 
   float delmag = 0;  // magnitude of the peak magnification, 2.5 log10(a0), written by the legend
 

@@ -24,8 +24,10 @@ struct SimplexState {
   int amondim = 0;         // parameters of the last call
   int amoitmax = 0;        // iteration limit of the last call
   int amojptol = 0;        // parameter with the largest PTOL in the last entry
-  bool amolog = false;     // the progress plot wants logarithmic axes
+  bool amolog = false;     // set by every call: the history still needs its logarithms taken
   bool amoshrink = false;  // the last step was a shrink
+  int amonextra = 0;       // extra-iteration counter as the last call left it
+  int amokount = 0;        // runs whose history the progress plot has turned into logarithms
 };
 
 }  // namespace zolka
