@@ -10,6 +10,7 @@
 #include "core/constants.h"
 #include "core/state/fit.h"
 #include "core/state/graphics.h"
+#include "core/state/griduq.h"
 #include "core/state/images.h"
 #include "core/state/maps.h"
 #include "core/state/model.h"
@@ -55,6 +56,7 @@ struct ProgramState : RunState,
                       SimplexState,
                       WorkState,
                       OrbitState,
+                      GriduqState,
                       NoiseState,
                       Hooks {};
 

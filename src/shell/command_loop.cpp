@@ -81,54 +81,11 @@ const std::vector<Command>& table() {
       {"S sigma grid", [](const Reply& r) { return first_is(r, 'S'); }, run_sigma, After::menu},
       {"BB blend grid", [](const Reply& r) { return first_two(r, "BB"); }, run_blend, After::menu},
       {"B blend plot", [](const Reply& r) { return first_is(r, 'B'); }, run_plot, After::menu},
-      {"U u-q grid", [](const Reply& r) { return first_is(r, 'U'); }, nullptr, After::menu},
+      {"U u-q grid", [](const Reply& r) { return first_is(r, 'U'); }, run_griduq, After::menu},
       {"H hone", [](const Reply& r) { return first_is(r, 'H'); }, run_hone, After::menu},
       {"W write", [](const Reply& r) { return first_is(r, 'W'); }, run_write, After::prompt},
   };
   return rows;
-}
-
-// Commands of the menu whose routines are not built yet, by the first word
-// of their row ("plot" rows by their letters). Typed, each says so in one
-// line instead of showing the menu silently. Drop an entry when its command
-// is built.
-constexpr std::string_view notbuilt[] = {
-    "U", "H",  // commands
-    "O", "P",  // plot letters
-};
-
-// The letters of the plot menu's panels.
-constexpr const char* plotletters = "ABCGIKLMNOPRVYZ";
-
-bool built(std::string_view command) {
-  for (std::string_view c : notbuilt)
-    if (c == command) return false;
-  return true;
-}
-
-// True when the command of row c, as the reply asks for it, is not built:
-// then "** <command>: not available yet." has been printed. A plot reply
-// names one panel a letter; it is refused only when no letter is built (the
-// panels not built stay empty on the page with the others).
-bool refused(const Command& c, const Reply& r) {
-  const std::string_view what(c.what);
-  const std::string_view key = what.substr(0, what.find(' '));
-  if (key != "plot") {
-    if (built(key)) return false;
-    diag("** " + std::string(key) + ": not available yet.");
-    return true;
-  }
-  const std::string letters(firstword(r.up));
-  bool any = false;
-  for (char l : letters) {
-    if (std::string_view(plotletters).find(l) == std::string_view::npos ||
-        built(std::string_view(&l, 1))) {
-      any = true;
-      continue;
-    }
-    diag("** " + std::string(1, l) + ": not available yet.");
-  }
-  return !any;
 }
 
 }  // namespace
@@ -179,7 +136,6 @@ bool dispatch(const std::string& reply) {
   r.word = std::string(firstword(reply));
   for (const Command& c : table()) {
     if (!c.matches(r)) continue;
-    if (refused(c, r)) return true;
     if (!c.run) return true;
     c.run(r);
     return c.after == After::menu;

@@ -24,6 +24,7 @@ void run_hone(const Reply& r);      // "H": hone binary-lens fits, then needs
 void run_plot(const Reply& r);      // plot letters, "B": the plot menu with the whole reply
 void run_rebin(const Reply& r);     // "X": the baseline rebinning dialogue
 void run_write(const Reply& r);     // "W": the parameter file, or with a map code a map file
+void run_griduq(const Reply& r);    // "U": the separation/mass-ratio grid, then needs
 void run_sigma(const Reply& r);     // "S": error-scale and baseline-noise grid
 void run_blend(const Reply& r);     // "BB": Bayesian blend grid
 

@@ -110,20 +110,6 @@ TEST(RobustSession, AbsurdValuesAreRefused) {
   EXPECT_TRUE(has_text(out, "End of input"));
 }
 
-TEST(RobustSession, CommandsNotBuiltSaySo) {
-  TempDir dir;
-  copy_example(dir);
-  const auto r = run_zolka("D\n@OB08123\nU\nH\nP\nMP\nN\n\n", dir.path());
-  EXPECT_EQ(r.status, 0);
-  const std::string& out = r.output;
-  for (const char* c : {"U", "H"})
-    EXPECT_EQ(count_text(out, std::string(" ** ") + c + ": not available yet."), 1) << c;
-  // "P" alone opens no plot; in "MP" the light curve is drawn, P's panel
-  // stays empty.
-  EXPECT_EQ(count_text(out, " ** P: not available yet."), 2);
-  EXPECT_EQ(count_text(out, "PGSTART device type"), 1);
-}
-
 TEST(RobustSession, AFailedDeviceOffersTheNullDeviceNext) {
   // A device that cannot open: the next default is N, so the script's blank
   // line opens the null device instead of asking the same question forever.

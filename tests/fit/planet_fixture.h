@@ -2,12 +2,14 @@
 // store, for the tests of the fits and maps with a planet.
 #pragma once
 
+#include <cmath>
 #include <string>
 
 #include "core/state.h"
 #include "lens/planet_geometry.h"
 #include "lens/point_lens.h"
 #include "model/startup.h"
+#include "numeric/angles.h"
 #include "sim/simulate.h"
 #include "sim/store_event.h"
 
@@ -43,6 +45,20 @@ inline sim::SimEvent sharp_event() {
   ev.sites = {{'O', 500, 17.4f, 0.2f, 'I', 1.0f},
               {'Z', 400, 17.1f, 0.1f, 'I', 1.0f},
               {'W', 300, 17.3f, 0.0f, 'I', 1.0f}};
+  return ev;
+}
+
+// planet_event's three sites with fewer points (150, 100, 80, for quick fits)
+// and a planet of mass ratio q at separation u on the azimuth deg (degrees
+// from +y towards +x).
+inline sim::SimEvent ring_event(float q, float u, float deg) {
+  sim::SimEvent ev = planet_event(0);
+  ev.q = q;
+  ev.xp = u * std::sin(deg2rad(deg));
+  ev.yp = u * std::cos(deg2rad(deg));
+  ev.sites[0].npts = 150;
+  ev.sites[1].npts = 100;
+  ev.sites[2].npts = 80;
   return ev;
 }
 

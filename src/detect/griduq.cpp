@@ -1,0 +1,345 @@
+#include "detect/griduq.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "core/print.h"
+#include "core/state.h"
+#include "core/text.h"
+#include "fit/fit_drivers.h"
+#include "fit/parameter_listing.h"
+#include "lens/planet_geometry.h"
+#include "model/stacks.h"
+#include "numeric/angles.h"
+#include "numeric/clock.h"
+#include "numeric/rounding.h"
+
+namespace zolka {
+
+namespace {
+
+constexpr const char* separator = "-----------------------------";
+
+// Largest |log10| of a range end: 10^38 and 10^-38 are still finite, normal floats.
+constexpr float maxlog = 38;
+
+// Parameters the grid saves at its best cell: the point-lens parameters, the
+// blend, the error model and the planet position (q is the tenth).
+constexpr int nsavebest = 9;
+
+// Parameters of every azimuth fit: baseline, t0, tE, impact parameter, blend.
+constexpr int nfitaz = 5;
+
+float pow10f(float x) {
+  return std::pow(10.0f, x);
+}
+
+// Refuses a new range and step with a message; true when they may be taken.
+bool goodstep(float step) {
+  if (step > 0) return true;
+  diag("** INVALID STEP", step, " : the step must be above 0.  :(((.");
+  return false;
+}
+
+bool goodlogs(float end1, float end2) {
+  if (std::fabs(end1) <= maxlog && std::fabs(end2) <= maxlog) return true;
+  diag("** INVALID RANGE", end1, end2, " : log10 must lie within +/-", maxlog, " :(((.");
+  return false;
+}
+
+// The count of a new axis, or 0 (after a message) when the arrays cannot hold it.
+int axiscount(float end1, float end2, float step, const char* what) {
+  const int n = griduqcount(end1, end2, step);
+  if (n >= 1 && n <= maxlineuq) return n;
+  diag("** TOO MANY ", what, " : at most", maxlineuq, " :(((.");
+  return 0;
+}
+
+bool goodcells(int nu, int nq) {
+  if (static_cast<long long>(nu) * nq <= maxcelluq) return true;
+  diag("** GRID TOO LARGE:", nu, " x", nq, " cells, at most", maxcelluq, " :(((.");
+  return false;
+}
+
+}  // namespace
+
+int griduqcount(float end1, float end2, float step) {
+  const float r = std::fabs(end2 - end1) / step;
+  if (!(r >= 0 && r < 2e9f)) return -1;
+  return nint(r) + 1;
+}
+
+void griduqcounts(int& nu, int& nq, int& naz) {
+  const ProgramState& s = state();
+  nu = griduqcount(s.ulog1, s.ulog2, s.dlogu);
+  nq = griduqcount(s.qlog1, s.qlog2, s.dlogq);
+  naz = griduqcount(s.deg1, s.deg2, s.ddeg);
+}
+
+float griduqvalue(float end1, float end2, int n, int i) {
+  return end1 + (static_cast<float>(i) - 0.5f) * (end2 - end1) / static_cast<float>(std::max(n, 1));
+}
+
+float griduqazimuth(int k, int naz) {
+  return (static_cast<float>(k) - 0.5f) / static_cast<float>(std::max(naz, 1)) * twopi;
+}
+
+namespace {
+
+// A new log10 range and step of the u axis (columns) or the q axis (rows).
+bool setlogaxis(bool uaxis, float end1, float end2, float step) {
+  if (!goodstep(step) || !goodlogs(end1, end2)) return false;
+  const int n = axiscount(end1, end2, step, uaxis ? "COLUMNS" : "ROWS");
+  if (n == 0) return false;
+  ProgramState& s = state();
+  const int nu = uaxis ? n : griduqcount(s.ulog1, s.ulog2, s.dlogu);
+  const int nq = uaxis ? griduqcount(s.qlog1, s.qlog2, s.dlogq) : n;
+  if (!goodcells(nu, nq)) return false;
+  (uaxis ? s.ulog1 : s.qlog1) = end1;
+  (uaxis ? s.ulog2 : s.qlog2) = end2;
+  (uaxis ? s.dlogu : s.dlogq) = step;
+  s.ncalcuq = 0;
+  return true;
+}
+
+}  // namespace
+
+bool setgriduq_u(float ulog1, float ulog2, float dlogu) {
+  return setlogaxis(true, ulog1, ulog2, dlogu);
+}
+
+bool setgriduq_q(float qlog1, float qlog2, float dlogq) {
+  return setlogaxis(false, qlog1, qlog2, dlogq);
+}
+
+bool setgriduq_z(float deg1, float deg2, float ddeg) {
+  if (!goodstep(ddeg)) return false;
+  if (axiscount(deg1, deg2, ddeg, "AZIMUTHS") == 0) return false;
+  ProgramState& s = state();
+  s.deg1 = deg1;
+  s.deg2 = deg2;
+  s.ddeg = ddeg;
+  return true;
+}
+
+bool griduqentry() {
+  ProgramState& s = state();
+  say("griduq ************", s.ndata);
+  if (s.ndata < 1) return false;
+  fitsummary(20);
+  s.npfsaveuq = s.npfit;
+  savepar(s.npfsaveuq);
+  say(s.npfsaveuq, " parameters saved.");
+  return true;
+}
+
+void griduqaxes() {
+  ProgramState& s = state();
+  int nu, nq, naz;
+  griduqcounts(nu, nq, naz);
+  s.plotulog1 = s.ulog1;
+  s.plotulog2 = s.ulog2;
+  s.plotqlog1 = s.qlog1;
+  s.plotqlog2 = s.qlog2;
+  s.nx = nu;
+  s.ny = nq;
+  s.plotx.assign(nu, 0);
+  s.ploty.assign(nq, 0);
+  for (int i = 1; i <= nu; ++i) s.plotx(i) = griduqvalue(s.ulog1, s.ulog2, nu, i);
+  for (int j = 1; j <= nq; ++j) s.ploty(j) = griduqvalue(s.qlog1, s.qlog2, nq, j);
+  s.pic1.assign(nu * nq, 0);
+  s.pic2.assign(nu * nq, 0);
+  s.pic3.assign(nu * nq, 0);
+}
+
+namespace {
+
+// The fits of one cell at separation 10^plotx(i) and mass ratio 10^ploty(j):
+// one five-parameter fit per azimuth, each starting where the previous one
+// ended, the planet held in place; the cell's best azimuth in kbestuq.
+void azimuthscan(int i, int j) {
+  ProgramState& s = state();
+  const int nx = s.nx, ny = s.ny, naz = s.nazuq;
+  const float u = pow10f(s.plotx(i));
+  s.upl = u;
+  s.qpl = pow10f(s.ploty(j));
+  say("x", i, nx, " y", j, ny, " q", s.qpl, " u", s.upl);
+  s.kbestuq = 0;
+  for (int k = 1; k <= naz; ++k) {
+    const float alpha = griduqazimuth(k, naz);
+    float x, y;
+    ua2xy(u, alpha, x, y);
+    // All four coordinate pairs follow the new position, so that whatever
+    // pair is primary, a later re-derivation gives this planet back.
+    setplxy(x, y);
+    const float deg = rad2deg(alpha);
+    say(" q", j, " /", ny, " u", i, " /", nx, " az", k, " /", naz, " deg", nint(deg));
+    s.npfit = nfitaz;
+    say("fit-", nfitaz);
+    int nits = 0;
+    float bof = 0;
+    fit1(nits, nfitaz, bof);
+    say("fit-", s.npfit, " -2lnL", s.bcelluq, " +", bof - s.bcelluq);
+    s.uqchi2_a(k) = bof;
+    s.uqxpl_a(k) = s.xpl;
+    s.uqypl_a(k) = s.ypl;
+    s.uqdeg_a(k) = deg;
+    // A later azimuth with an equal value replaces the earlier one.
+    if (k == 1 || bof <= s.uqchi2_a(s.kbestuq)) {
+      s.kbestuq = k;
+      say("az:", k, naz, nint(deg), " -2lnL:", bof);
+    }
+  }
+}
+
+// The cell's report after its scan; returns its best azimuth in degrees,
+// in (-180, 180].
+float cellreport() {
+  ProgramState& s = state();
+  say(separator, " az grid done.");
+  const int kb = s.kbestuq;
+  const float b = s.uqchi2_a(kb);
+  s.bcelluq = b;
+  const float abest = xy2deg(s.uqxpl_a(kb), s.uqypl_a(kb));
+  for (int k = 1; k <= s.nazuq; ++k)
+    say(k, " az:", nint(xy2deg(s.uqxpl_a(k), s.uqypl_a(k))), " -2lnL:", s.uqchi2_a(k),
+        s.uqchi2_a(k) - b);
+  say("best az:", kb, nint(abest), " -2lnL:", b);
+  showpar();
+  return abest;
+}
+
+}  // namespace
+
+void griduqcalc(const std::function<void()>& panel) {
+  ProgramState& s = state();
+  const int nx = s.nx, ny = s.ny;
+  int nu, nq, naz;
+  griduqcounts(nu, nq, naz);
+  s.nazuq = naz;
+  s.uqchi2_a.assign(naz, 0);
+  s.uqxpl_a.assign(naz, 0);
+  s.uqypl_a.assign(naz, 0);
+  s.uqdeg_a.assign(naz, 0);
+
+  // The grid places the planet by x and y; while it runs they are the
+  // primary pair, so that the restores between cells give back exactly the
+  // planet saved, whatever pair the user works in.
+  const std::string plpos = s.plpos;
+  s.plpos = "XY";
+
+  cpu();
+  float used = 0;
+  s.nbestuq = 1;
+  s.ibestuq = 1;
+  s.jbestuq = 1;
+  for (int j = 1; j <= ny; ++j) {
+    say(separator, " q", j, " /", ny);
+    for (int i = 1; i <= nx; ++i) {
+      const int n = (j - 1) * nx + i;
+      say(separator, " q", j, " /", ny, " u", i, " /", nx);
+      // From the second cell on this is the best cell so far: every cell's
+      // fits start from the best model found up to then.
+      restorepar(s.npfsaveuq);
+      azimuthscan(i, j);
+      const float abest = cellreport();
+      if (panel) panel();
+      const float b = s.bcelluq;
+      s.pic1(n) = b;
+      s.pic2(n) = s.uqxpl_a(s.kbestuq);
+      s.pic3(n) = s.uqypl_a(s.kbestuq);
+      if (n == 1 || b <= s.pic1(s.nbestuq)) {
+        s.nbestuq = n;
+        s.ibestuq = i;
+        s.jbestuq = j;
+        // The model as the cell's last azimuth fit left it.
+        s.npfsaveuq = nsavebest;
+        savepar(nsavebest);
+        say(i, j, " q", s.qpl, " u", s.upl, " az", nint(abest), " -2lnL", b);
+      }
+    }
+    say(separator, "u grid done.");
+    for (int i = 1; i <= nx; ++i) {
+      const int n = (j - 1) * nx + i;
+      say(i, " logu:", s.plotx(i), " az:", nint(xy2deg(s.pic2(n), s.pic3(n))), " -2lnL:", s.pic1(n),
+          s.pic1(n) - s.bcelluq);
+    }
+    restorepar(s.npfsaveuq);
+    const int jb = (s.nbestuq - 1) / nx + 1;
+    const int ib = s.nbestuq - (jb - 1) * nx;
+    used += cpu();
+    const float left = static_cast<float>(ny - j) * used / static_cast<float>(j);
+    say(j, ny, " -2lnL", s.pic1(s.nbestuq), " q", pow10f(s.ploty(jb)), " u", pow10f(s.plotx(ib)),
+        " cpu:", nint(used), nint(left));
+  }
+  say(separator, "u-q grid done.");
+  s.plpos = plpos;
+  setplxy(s.xpl, s.ypl);
+  s.ncalcuq = 1;
+}
+
+bool griduqready() {
+  const ProgramState& s = state();
+  const long long ncell = static_cast<long long>(s.nx) * s.ny;
+  if (s.nx >= 1 && s.ny >= 1 && s.plotx.size() >= s.nx && s.ploty.size() >= s.ny &&
+      s.pic1.size() >= ncell && s.pic2.size() >= ncell && s.pic3.size() >= ncell)
+    return true;
+  diag("** NO U-Q GRID TO SHOW.  :(((.");
+  return false;
+}
+
+void griduqtable() {
+  const ProgramState& s = state();
+  std::string line = " logu=";
+  for (int i = 1; i <= s.nx; ++i) append_f(line, s.plotx(i), "(f10.2)");
+  say(line);
+  for (int j = 1; j <= s.ny; ++j) {
+    line.clear();
+    append_f(line, s.ploty(j), "(f10.2)");
+    append(line, "|");
+    for (int i = 1; i <= s.nx; ++i) append_f(line, s.pic1((j - 1) * s.nx + i), "(f10.2)");
+    say(line);
+  }
+}
+
+int griduqbestcell() {
+  const ProgramState& s = state();
+  int nbest = 1;
+  for (int n = 2; n <= s.nx * s.ny; ++n)
+    if (s.pic1(n) <= s.pic1(nbest)) nbest = n;
+  return nbest;
+}
+
+namespace {
+
+// Relative probability of a -2 ln L value v against the best value b.
+float relprob(float b, float v) {
+  return std::exp(std::max(-50.0f, 0.5f * (b - v)));
+}
+
+}  // namespace
+
+void griduqprob(Vec1<float>& p) {
+  const ProgramState& s = state();
+  const int ncell = s.nx * s.ny;
+  const float b = s.pic1(griduqbestcell());
+  p.assign(ncell, 0);
+  for (int n = 1; n <= ncell; ++n) p(n) = relprob(b, s.pic1(n));
+}
+
+void griduqprofile(Vec1<float>& prob, Vec1<float>& qlog) {
+  const ProgramState& s = state();
+  const float b = s.pic1(griduqbestcell());
+  prob.assign(s.nx, 0);
+  qlog.assign(s.nx, 0);
+  for (int i = 1; i <= s.nx; ++i) {
+    int jb = 1;
+    for (int j = 2; j <= s.ny; ++j)
+      if (s.pic1((j - 1) * s.nx + i) <= s.pic1((jb - 1) * s.nx + i)) jb = j;
+    prob(i) = relprob(b, s.pic1((jb - 1) * s.nx + i));
+    qlog(i) = s.ploty(jb);
+  }
+}
+
+}  // namespace zolka

@@ -1,0 +1,96 @@
+// The separation/mass-ratio grid: how well a planet of separation u
+// (Einstein radii) and mass ratio q can fit the data. For every cell of a grid
+// in log10 u x log10 q the planet is put at a ring of azimuths around the lens
+// star at that separation and the point-lens model (baseline, t0, tE, impact
+// parameter, blend) is refitted at each azimuth with the planet held in
+// place; the cell keeps its best azimuth.
+//
+// Grid values are the centres of equal cells spanning each range:
+//   log10 u_i = ulog1 + (i - 0.5) (ulog2 - ulog1) / nu,  i = 1 .. nu
+//   log10 q_j = qlog1 + (j - 0.5) (qlog2 - qlog1) / nq,  j = 1 .. nq
+// so the spacing is the span over the count, not the requested step, and
+// neither end of a range is itself a grid value. The azimuths always go round
+// the whole circle, alpha_k = (k - 0.5) / naz 2 pi, measured from +y towards +x
+// (the planet at (u sin alpha, u cos alpha)); the azimuth range and step only
+// set how many there are.
+//
+// Results go to the shared work arrays: nx = nu, ny = nq, plotx(i) = log10 u_i,
+// ploty(j) = log10 q_j, and per cell n = (j - 1) nx + i (u fastest) pic1(n) =
+// the best -2 ln L over the azimuths, pic2(n), pic3(n) = that azimuth's planet
+// x, y. A later grid command may replace them.
+#pragma once
+
+#include <functional>
+
+#include "core/array1.h"
+
+namespace zolka {
+
+constexpr int maxcelluq = 2048 * 2048;  // cells of the map arrays pic1 .. pic3
+constexpr int maxlineuq = 100000;       // columns, rows or azimuths (the plot columns)
+
+// nint(|end2 - end1| / step) + 1 in single precision, as the menu shows it;
+// -1 when the ratio is not finite or beyond two thousand million.
+int griduqcount(float end1, float end2, float step);
+// The counts of the current settings: columns (u), rows (q) and azimuths.
+void griduqcounts(int& nu, int& nq, int& naz);
+// Grid value i of n over a range: end1 + (i - 0.5) (end2 - end1) / max(n, 1).
+float griduqvalue(float end1, float end2, int n, int i);
+// Azimuth k of naz in radians: (k - 0.5) / max(naz, 1) 2 pi.
+float griduqazimuth(int k, int naz);
+
+// New settings of the u, q or azimuth grid. Each is refused with a message,
+// and nothing changes, when the step is not above zero, when the grid would
+// exceed the map arrays (more than maxcelluq cells or maxlineuq a side or
+// azimuths), or when a log10 range end lies beyond +/-38 (10^end would not
+// be a finite, normal float). A new u or q grid hides the results (ncalcuq =
+// 0); a new azimuth grid does not. True when taken.
+bool setgriduq_u(float ulog1, float ulog2, float dlogu);
+bool setgriduq_q(float qlog1, float qlog2, float dlogq);
+bool setgriduq_z(float deg1, float deg2, float ddeg);
+
+// Entry of the command: prints "griduq ************" and ndata; without data
+// returns false. Otherwise writes the fit summary to fort.20 and saves the
+// first npfit parameters (savepar), which every cell's fits start from until
+// a best cell is saved.
+bool griduqentry();
+
+// Calculation, first step: nx, ny, plotx, ploty and the plot ranges from the
+// current settings; sizes pic1 .. pic3 to the grid.
+void griduqaxes();
+
+// Calculation, the grid itself (after griduqaxes and once the page of panels
+// is open): every cell's azimuth fits with their progress lines, the cell's
+// best in pic1 .. pic3, the best cell so far saved as the next cells' start
+// (savepar(9)), per-row summaries with the CPU time used and the forecast for
+// the remaining rows. panel (may be empty) is called after each cell, when
+// the cell's azimuth scan (uqchi2_a, uqxpl_a, uqypl_a, uqdeg_a, kbestuq) and
+// bcelluq hold its results and the model holds its last azimuth's fit; it is
+// how the drawing of the cell's panel reaches this computation. Leaves the
+// model at the nine parameters saved at the best cell, q at the last row's
+// value, npfit = 5, and ncalcuq = 1.
+void griduqcalc(const std::function<void()>& panel);
+
+// True when the work arrays hold a grid of nx by ny cells with its axes
+// (pic1 .. pic3, plotx, ploty large enough); otherwise prints
+// "** NO U-Q GRID TO SHOW." and returns false.
+bool griduqready();
+
+// The table: a line " logu=" with the nx values of log10 u, then one line per
+// row: log10 q, "|" and the row's pic1 values, every number "(f10.2)", built
+// in a 128-character buffer (what passes its end is cut off).
+void griduqtable();
+
+// The cell with the smallest pic1 (the last of equal values, as the running
+// best of the calculation keeps it) and its relative probability map p(n) =
+// exp(max(-50, 0.5 (pic1(nbest) - pic1(n)))), n = 1 .. nx ny.
+int griduqbestcell();
+void griduqprob(Vec1<float>& p);
+
+// The profile over u: for each column i, the row j with the smallest pic1 (the
+// best mass ratio at that separation); prob(i) = exp(max(-50, 0.5 (best -
+// that value))) with best the smallest pic1 of the whole grid, so the best
+// column has 1; qlog(i) = ploty of that row.
+void griduqprofile(Vec1<float>& prob, Vec1<float>& qlog);
+
+}  // namespace zolka

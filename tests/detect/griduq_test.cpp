@@ -1,0 +1,323 @@
+// The separation/mass-ratio grid: counts and grid values worked by hand from
+// the cell-centre rule, the refusals of bad settings, the table's layout, and
+// a tiny grid on a simulated planetary event whose planet sits on one of the
+// grid's cells.
+#include "detect/griduq.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "core/state.h"
+#include "fit/planet_fixture.h"
+#include "lens/planet_geometry.h"
+#include "model/startup.h"
+#include "numeric/angles.h"
+#include "support/support.h"
+
+namespace zolka {
+namespace {
+
+using test::has_text;
+
+constexpr float value_tol = 2e-6f;  // grid values: a few float operations on numbers of order 1
+constexpr float deg_tol = 2e-4f;    // azimuths in degrees: float radians times 57.3
+
+TEST(Griduq, DefaultSettingsGive11ColumnsBy13RowsAnd61Azimuths) {
+  test::fresh_state();
+  int nu, nq, naz;
+  griduqcounts(nu, nq, naz);
+  EXPECT_EQ(nu, 11);
+  EXPECT_EQ(nq, 13);
+  EXPECT_EQ(naz, 61);
+
+  griduqaxes();
+  const ProgramState& s = state();
+  ASSERT_EQ(s.nx, 11);
+  ASSERT_EQ(s.ny, 13);
+  EXPECT_EQ(s.pic1.size(), 143);
+  for (int i = 1; i <= 11; ++i)
+    EXPECT_NEAR(s.plotx(i), -1 + 2 * (i - 0.5) / 11, value_tol) << "i=" << i;
+  for (int j = 1; j <= 13; ++j)
+    EXPECT_NEAR(s.ploty(j), -4 + 3 * (j - 0.5) / 13, value_tol) << "j=" << j;
+  EXPECT_NEAR(s.plotx(1), -0.909091f, value_tol);
+  EXPECT_NEAR(s.ploty(13), -1.115385f, value_tol);
+  // Azimuths 2.95, 8.85, ..., 357.05 degrees.
+  EXPECT_NEAR(rad2deg(griduqazimuth(1, 61)), 2.9508f, deg_tol);
+  EXPECT_NEAR(rad2deg(griduqazimuth(2, 61)), 8.8525f, deg_tol);
+  EXPECT_NEAR(rad2deg(griduqazimuth(61, 61)), 357.0492f, deg_tol);
+}
+
+TEST(Griduq, CountsAndValuesFollowTheSpanNotTheStep) {
+  struct Case {
+    const char* what;
+    float end1, end2, step;
+    int count;
+    float first, last;  // grid values 1 and count
+  };
+  const Case cases[] = {
+      {"half circle of azimuth settings", 0, 180, 6, 31, 0, 0},
+      {"equal ends", 0.5f, 0.5f, 0.2f, 1, 0.5f, 0.5f},
+      {"reversed ends", 1, -1, 0.2f, 11, 1 - 2 * 0.5f / 11, -1 + 2 * 0.5f / 11},
+      {"step not dividing the span", -1, 1, 0.3f, 8, -1 + 2 * 0.5f / 8, 1 - 2 * 0.5f / 8},
+      {"step beyond the span", -1, 1, 5, 1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const int n = griduqcount(c.end1, c.end2, c.step);
+    EXPECT_EQ(n, c.count) << c.what;
+    if (c.count > 1 && c.first != c.last) {
+      EXPECT_NEAR(griduqvalue(c.end1, c.end2, n, 1), c.first, value_tol) << c.what;
+      EXPECT_NEAR(griduqvalue(c.end1, c.end2, n, n), c.last, value_tol) << c.what;
+    }
+  }
+  EXPECT_FLOAT_EQ(griduqvalue(0.5f, 0.5f, 1, 1), 0.5f);
+  EXPECT_NEAR(griduqvalue(-1, 1, 1, 1), 0, value_tol);
+  // 31 azimuths still go round the whole circle: 360/31 apart, from half a step.
+  EXPECT_NEAR(rad2deg(griduqazimuth(1, 31)), 180.0f / 31, deg_tol);
+  EXPECT_NEAR(rad2deg(griduqazimuth(31, 31)), 360 - 180.0f / 31, deg_tol);
+}
+
+TEST(Griduq, BadSettingsAreRefusedAndChangeNothing) {
+  test::fresh_state();
+  ProgramState& s = state();
+  s.ncalcuq = 1;
+  struct Case {
+    const char* what;
+    char axis;
+    float end1, end2, step;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"zero u step", 'U', -2, 2, 0, "** INVALID STEP"},
+      {"negative q step", 'Q', -5, -2, -0.5f, "** INVALID STEP"},
+      {"zero azimuth step", 'Z', 0, 90, 0, "** INVALID STEP"},
+      {"u columns beyond the row arrays", 'U', -10, 10, 1e-4f, "** TOO MANY COLUMNS"},
+      {"azimuths beyond their arrays", 'Z', 0, 360, 1e-3f, "** TOO MANY AZIMUTHS"},
+      {"q row count overflowing", 'Q', -30, 30, 1e-30f, "** TOO MANY ROWS"},
+      {"cells beyond the map arrays", 'Q', -4, -1, 3e-4f, "** GRID TOO LARGE:"},
+      {"q beyond a float", 'Q', -40, -1, 0.25f, "** INVALID RANGE"},
+  };
+  // 2001 columns, so that 10001 rows make too many cells.
+  ASSERT_TRUE(setgriduq_u(-1, 1, 1e-3f));
+  s.ncalcuq = 1;
+  const GriduqState before = s;
+  for (const Case& c : cases) {
+    test::CapturedConsole console;
+    const bool taken = c.axis == 'U'   ? setgriduq_u(c.end1, c.end2, c.step)
+                       : c.axis == 'Q' ? setgriduq_q(c.end1, c.end2, c.step)
+                                       : setgriduq_z(c.end1, c.end2, c.step);
+    EXPECT_FALSE(taken) << c.what;
+    EXPECT_TRUE(has_text(console.output(), c.message)) << c.what << "\n" << console.output();
+    EXPECT_EQ(s.ulog1, before.ulog1) << c.what;
+    EXPECT_EQ(s.dlogu, before.dlogu) << c.what;
+    EXPECT_EQ(s.qlog1, before.qlog1) << c.what;
+    EXPECT_EQ(s.dlogq, before.dlogq) << c.what;
+    EXPECT_EQ(s.ddeg, before.ddeg) << c.what;
+    EXPECT_EQ(s.ncalcuq, 1) << c.what;
+  }
+}
+
+TEST(Griduq, NewUOrQHidesTheResultsANewAzimuthDoesNot) {
+  test::fresh_state();
+  ProgramState& s = state();
+  s.ncalcuq = 1;
+  ASSERT_TRUE(setgriduq_z(0, 180, 6));
+  EXPECT_EQ(s.ncalcuq, 1);
+  EXPECT_EQ(s.ddeg, 6);
+  EXPECT_EQ(s.deg2, 180);
+  ASSERT_TRUE(setgriduq_u(1, -1, 0.5f));  // reversed ends are taken
+  EXPECT_EQ(s.ncalcuq, 0);
+  s.ncalcuq = 1;
+  ASSERT_TRUE(setgriduq_q(-2, -2, 1));  // equal ends too
+  EXPECT_EQ(s.ncalcuq, 0);
+  int nu, nq, naz;
+  griduqcounts(nu, nq, naz);
+  EXPECT_EQ(nu, 5);
+  EXPECT_EQ(nq, 1);
+  EXPECT_EQ(naz, 31);
+}
+
+// A 3 x 2 grid with hand-made values: the table's layout, the best cell (the
+// last of equal smallest values), the relative probabilities and the profile.
+void hand_grid() {
+  test::fresh_state();
+  ProgramState& s = state();
+  s.nx = 3;
+  s.ny = 2;
+  s.plotx = Vec1<float>(3);
+  s.ploty = Vec1<float>(2);
+  s.plotx(1) = -0.5f;
+  s.plotx(2) = 0;
+  s.plotx(3) = 0.5f;
+  s.ploty(1) = -3.25f;
+  s.ploty(2) = -1.75f;
+  const float v[] = {110, 104, 130, 100, 140, 100};
+  s.pic1 = Vec1<float>(6);
+  for (int n = 1; n <= 6; ++n) s.pic1(n) = v[n - 1];
+  s.pic2 = Vec1<float>(6);
+  s.pic3 = Vec1<float>(6);
+}
+
+TEST(Griduq, TableHasAHeaderOfLogUAndOneLinePerRow) {
+  hand_grid();
+  test::CapturedConsole console;
+  ASSERT_TRUE(griduqready());
+  griduqtable();
+  const auto lines = test::lines_of(console.output());
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "  logu= -0.50 0.00 0.50");
+  EXPECT_EQ(lines[1], " -3.25 | 110.00 104.00 130.00");
+  EXPECT_EQ(lines[2], " -1.75 | 100.00 140.00 100.00");
+}
+
+TEST(Griduq, TableLinesAreCutAt128Characters) {
+  hand_grid();
+  ProgramState& s = state();
+  // 20 columns of "1234567.89" (10 characters and a blank each) pass 128.
+  s.nx = 20;
+  s.ny = 1;
+  s.plotx = Vec1<float>(20, 0.25f);
+  s.pic1 = Vec1<float>(20, 1234567.89f);
+  s.pic2 = Vec1<float>(20);
+  s.pic3 = Vec1<float>(20);
+  test::CapturedConsole console;
+  griduqtable();
+  const auto lines = test::lines_of(console.output());
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1].size(), 1u + 128u);  // the blank column, then the buffer
+  EXPECT_EQ(lines[1].substr(0, 20), " -3.25 | 1234567.88 ");
+  // A value too wide for its field prints as asterisks.
+  s.pic1(1) = 1e9f;
+  console.clear();
+  griduqtable();
+  EXPECT_TRUE(has_text(console.output(), "| ********** "));
+}
+
+TEST(Griduq, BestCellProbabilitiesAndProfile) {
+  hand_grid();
+  // 100 twice: the later cell (6) is the best.
+  EXPECT_EQ(griduqbestcell(), 6);
+  Vec1<float> p;
+  griduqprob(p);
+  ASSERT_EQ(p.size(), 6);
+  EXPECT_FLOAT_EQ(p(4), 1);
+  EXPECT_FLOAT_EQ(p(6), 1);
+  EXPECT_NEAR(p(2), std::exp(-2.0f), 1e-6f);
+  EXPECT_NEAR(p(5), std::exp(-20.0f), 1e-12f);
+  // Probabilities stop at exp(-50).
+  state().pic1(3) = 1000;
+  griduqprob(p);
+  EXPECT_FLOAT_EQ(p(3), std::exp(-50.0f));
+
+  Vec1<float> prob, qlog;
+  griduqprofile(prob, qlog);
+  ASSERT_EQ(prob.size(), 3);
+  // Column 1: best 100 at row 2; column 2: 104 at row 1; column 3: 100 at row 2.
+  EXPECT_FLOAT_EQ(prob(1), 1);
+  EXPECT_NEAR(prob(2), std::exp(-2.0f), 1e-6f);
+  EXPECT_FLOAT_EQ(prob(3), 1);
+  EXPECT_EQ(qlog(1), -1.75f);
+  EXPECT_EQ(qlog(2), -3.25f);
+  EXPECT_EQ(qlog(3), -1.75f);
+}
+
+TEST(Griduq, NothingToShowWhenTheWorkArraysHoldNoGrid) {
+  hand_grid();
+  state().pic3 = Vec1<float>(2);  // another grid left fewer values
+  test::CapturedConsole console;
+  EXPECT_FALSE(griduqready());
+  EXPECT_TRUE(has_text(console.output(), "** NO U-Q GRID TO SHOW."));
+}
+
+// A planet of q = 0.005 at u = 1.2 on the azimuth of 45 degrees: the source
+// passes that azimuth at t0 + 0.15 tE, where the planet sits just outside the
+// major image (1.11 Einstein radii out), so the anomaly is strong.
+constexpr float utrue = 1.2f, qtrue = 0.005f, atrue = 45;
+
+void load_event() {
+  // The model starts at the simulated point lens without a planet.
+  test::load_planet_event(test::ring_event(qtrue, utrue, atrue), 0, 0, 0, "XY");
+}
+
+TEST(Griduq, TinyGridFindsThePlanetsCellAndKeepsItsBookkeeping) {
+  load_event();
+  ProgramState& s = state();
+  // Columns at log10 u = log10 1.2 and 0.3 above; rows at log10 q = log10
+  // 0.005 and 1 below; 4 azimuths, the first at 45 degrees.
+  const float lu = std::log10(utrue), lq = std::log10(qtrue);
+  ASSERT_TRUE(setgriduq_u(lu - 0.15f, lu + 0.45f, 0.6f));
+  ASSERT_TRUE(setgriduq_q(lq - 1.5f, lq + 0.5f, 2));
+  ASSERT_TRUE(setgriduq_z(0, 360, 120));
+  test::CapturedConsole console;
+  ASSERT_TRUE(griduqentry());
+  griduqaxes();
+  ASSERT_EQ(s.nx, 2);
+  ASSERT_EQ(s.ny, 2);
+  EXPECT_NEAR(s.plotx(1), lu, value_tol);
+  EXPECT_NEAR(s.ploty(2), lq, value_tol);
+  int panels = 0;
+  griduqcalc([&] {
+    ++panels;
+    EXPECT_EQ(s.nazuq, 4);
+    EXPECT_EQ(s.bcelluq, s.uqchi2_a(s.kbestuq));
+  });
+  const std::string out = console.output();
+  EXPECT_EQ(panels, 4);
+  EXPECT_EQ(s.ncalcuq, 1);
+  EXPECT_EQ(s.npfit, 5);
+
+  // The planet's cell (column 1, row 2) wins. Its best azimuth is the
+  // planet's, 45 degrees, or the opposite one, 225: from the start the
+  // earlier cells leave, the fit at 45 degrees can fall into a poorer
+  // minimum, while a planet at 225 degrees fits the data almost as well.
+  EXPECT_EQ(s.nbestuq, 3);
+  EXPECT_EQ(s.ibestuq, 1);
+  EXPECT_EQ(s.jbestuq, 2);
+  EXPECT_EQ(griduqbestcell(), 3);
+  const float abest = xy2deg(s.pic2(3), s.pic3(3));
+  EXPECT_TRUE(std::fabs(abest - atrue) < 0.01f || std::fabs(abest - (atrue - 180)) < 0.01f)
+      << abest;
+  EXPECT_NEAR(std::hypot(s.pic2(3), s.pic3(3)), utrue, 1e-5f);
+  for (int n : {1, 2, 4}) EXPECT_GT(s.pic1(n), s.pic1(3) + 100) << "cell " << n;
+
+  // The first cell is always saved as the best; the planet's cell later.
+  EXPECT_TRUE(has_text(out, "\n  1 1 q ")) << out;
+  EXPECT_TRUE(has_text(out, "\n  1 2 q ")) << out;
+  EXPECT_EQ(test::occurrences(out, " az grid done."), 4);
+  EXPECT_EQ(test::occurrences(out, "u grid done."), 2);
+  EXPECT_EQ(test::occurrences(out, "u-q grid done."), 1);
+  EXPECT_EQ(test::occurrences(out, "fit- 5 -2lnL"), 16);
+  EXPECT_TRUE(has_text(out, " 5 parameters saved."));
+  EXPECT_TRUE(has_text(out, " cpu:"));
+
+  // The model holds the best cell's saved planet (its last azimuth's
+  // position at the cell's separation) and the last row's q.
+  EXPECT_NEAR(s.upl, std::pow(10.0f, s.plotx(1)), 1e-5f);
+  EXPECT_NEAR(xy2deg(s.xpl, s.ypl), rad2deg(griduqazimuth(4, 4)) - 360, 0.01f);
+  EXPECT_NEAR(s.qpl, std::pow(10.0f, s.ploty(2)), 1e-8f);
+}
+
+TEST(Griduq, PlanetStaysPutWhateverPairIsPrimary) {
+  // With "TF" primary and the planet on the x axis, where (tpl, fpl) cannot
+  // describe it, the grid's restores still give back the planet it set, and
+  // the primary pair stays "TF".
+  load_event();
+  ProgramState& s = state();
+  s.plpos = "TF";
+  ASSERT_TRUE(setgriduq_u(0, 0, 1));
+  ASSERT_TRUE(setgriduq_q(-2.3f, -2.3f, 1));
+  ASSERT_TRUE(setgriduq_z(0, 360, 360));  // 90 and 270 degrees
+  test::CapturedConsole console;
+  ASSERT_TRUE(griduqentry());
+  griduqaxes();
+  griduqcalc({});
+  EXPECT_EQ(s.plpos, "TF");
+  EXPECT_NEAR(s.xpl, -1, 1e-6f);
+  EXPECT_NEAR(s.ypl, 0, 1e-6f);
+  EXPECT_NEAR(s.upl, 1, 1e-6f);
+  EXPECT_NEAR(xy2deg(s.pic2(1), s.pic3(1)), s.kbestuq == 1 ? 90.0f : -90.0f, 0.01f);
+}
+
+}  // namespace
+}  // namespace zolka
