@@ -160,7 +160,9 @@ TEST_F(Honing, TheTweakReplyIsTakenIntoZeroToNine) {
   }
   // Tweaking none, the planet event's candidates are not refitted: each
   // takes the chi-square of the no-planet reference model with the planet
-  // at the pixel, which hone leaves in place; every other pixel keeps its map value.
+  // at the pixel, which hone leaves in place; every other pixel keeps its map
+  // value. Every map pixel starts from that same reference model, so the
+  // candidates get their map values back, to the bit.
   test::TempDir dir(true);
   const Mat1<float> map = mapped(true).c_ua;
   const std::string out = run_hone(true, "0");
@@ -180,7 +182,7 @@ TEST_F(Honing, TheTweakReplyIsTakenIntoZeroToNine) {
       restoreplanet();
       EXPECT_FLOAT_EQ(s.c_ua(i, j), chi2) << i << " " << j;
     }
-  EXPECT_GT(changed, 0);
+  EXPECT_EQ(changed, 0);
 }
 
 // Without the planet, what P(det | a) finds comes from excluded positions

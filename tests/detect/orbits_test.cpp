@@ -237,9 +237,10 @@ TEST(ProbabilityFile, SummaryLineLayout) {
   EXPECT_NEAR(std::stod(l.substr(24, 10)), s.pre_k(3), 1e-6);
   EXPECT_NEAR(std::stod(l.substr(34, 10)), s.pmean_k(3), 1e-6);
   EXPECT_NEAR(std::stod(l.substr(44, 10)), std::log10(s.pmean_k(3)), 1e-3);
-  // Threshold 100 sees nothing: a mean of 0 has no logarithm.
+  // Threshold 100 sees nothing: a mean of 0 has no logarithm, shown as the
+  // field's asterisks.
   EXPECT_EQ(lines[0].substr(10, 4), " 100");
-  EXPECT_EQ(lines[0].substr(44), " -Infinity");
+  EXPECT_EQ(lines[0].substr(44), "**********");
 }
 
 TEST(ProbabilityFile, BlankOrNoneSkipsOnlyTheColumnFile) {

@@ -81,7 +81,9 @@ TEST(HostileSession, PlotIntoSpecialFiles) {
   EXPECT_TRUE(fs::is_fifo(fifo));
   EXPECT_EQ(piped.rfind("%!PS", 0), 0u) << piped.size();
   EXPECT_NE(piped.find("%%EOF"), std::string::npos);
-  if (havenode) EXPECT_TRUE(fs::is_character_file(node));
+  if (havenode) {
+    EXPECT_TRUE(fs::is_character_file(node));
+  }
   EXPECT_EQ(plot_litter(dir.path()), 0);
 }
 
