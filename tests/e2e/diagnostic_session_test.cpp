@@ -135,24 +135,6 @@ TEST(DiagnosticSession, RebinningRefusesBadSettingsAndRanges) {
   EXPECT_FALSE(has_text(out, "lcrebin"));
 }
 
-// The fitted values and uncertainties of the "Parameters:" listing that
-// starts at `at`: name -> (value, uncertainty).
-std::map<std::string, std::pair<double, double>> listing(const std::string& out, std::size_t at) {
-  std::map<std::string, std::pair<double, double>> p;
-  std::istringstream lines(out.substr(at));
-  std::string line;
-  std::getline(lines, line);
-  while (std::getline(lines, line)) {
-    std::istringstream w(line);
-    int k;
-    std::string name, pm;
-    double v, sig;
-    if (!(w >> k >> name >> v >> pm >> sig) || pm != "+/-") break;
-    p[name] = {v, sig};
-  }
-  return p;
-}
-
 TEST(DiagnosticSession, RebinnedSurveyFitsTheSameEvent) {
   const std::string real = test::real_data_dir();
   if (real.empty()) GTEST_SKIP() << "no real data";
@@ -163,7 +145,8 @@ TEST(DiagnosticSession, RebinnedSurveyFitsTheSameEvent) {
   const std::string& out = r.output;
   const std::size_t first = out.find(" Parameters:"), second = out.rfind(" Parameters:");
   ASSERT_NE(first, second);
-  const auto before = listing(out, first), after = listing(out, second);
+  const auto before = test::parameter_listing(out, first),
+             after = test::parameter_listing(out, second);
   for (const char* name : {"t0", "tE", "u0"}) {
     ASSERT_TRUE(before.count(name) && after.count(name)) << name;
     EXPECT_NEAR(after.at(name).first, before.at(name).first, before.at(name).second) << name;

@@ -19,21 +19,7 @@ using test::TempDir;
 // The fitted values and uncertainties of the "Parameters:" listing after F:
 // name -> (value, uncertainty).
 std::map<std::string, std::pair<double, double>> parameters(const std::string& out) {
-  std::map<std::string, std::pair<double, double>> p;
-  const std::size_t at = out.rfind(" Parameters:");
-  if (at == std::string::npos) return p;
-  std::istringstream lines(out.substr(at));
-  std::string line;
-  std::getline(lines, line);
-  while (std::getline(lines, line)) {
-    std::istringstream w(line);
-    int k;
-    std::string name, pm;
-    double v, sig;
-    if (!(w >> k >> name >> v >> pm >> sig) || pm != "+/-") break;
-    p[name] = {v, sig};
-  }
-  return p;
+  return test::parameter_listing(out, out.rfind(" Parameters:"));
 }
 
 TEST(FitSession, SimulatedListFiveParametersThreeLoops) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <vector>
 
 #include "core/console.h"
@@ -117,6 +118,24 @@ std::string real_data_dir() {
 
 std::string source_dir() {
   return ZOLKA_SOURCE_DIR;
+}
+
+std::map<std::string, std::pair<double, double>> parameter_listing(const std::string& out,
+                                                                   std::size_t at) {
+  std::map<std::string, std::pair<double, double>> p;
+  if (at == std::string::npos) return p;
+  std::istringstream lines(out.substr(at));
+  std::string line;
+  std::getline(lines, line);
+  while (std::getline(lines, line)) {
+    std::istringstream w(line);
+    int k;
+    std::string name, pm;
+    double v, sig;
+    if (!(w >> k >> name >> v >> pm >> sig) || pm != "+/-") break;
+    p[name] = {v, sig};
+  }
+  return p;
 }
 
 }  // namespace zolka::test

@@ -2,7 +2,9 @@
 // temporary directory, and running the built zolka binary on a script.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -64,6 +66,11 @@ std::vector<std::string> lines_of(const std::string& text);
 bool has_line(const std::string& text, const std::string& line);
 // How many times part occurs in text (overlapping occurrences counted).
 int occurrences(const std::string& text, const std::string& part);
+
+// The fitted values and uncertainties of the " Parameters:" listing that
+// starts at `at` in out: name -> (value, uncertainty). Empty when at is npos.
+std::map<std::string, std::pair<double, double>> parameter_listing(const std::string& out,
+                                                                   std::size_t at);
 
 // Folder of the public real light curves, or "" when it is absent (tests skip).
 std::string real_data_dir();
