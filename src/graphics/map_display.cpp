@@ -35,7 +35,8 @@ constexpr int fitcolour = 3;        // colour index of the best planet and the p
 constexpr int cpucolour = 4;        // colour index of the CPU note
 constexpr float wedgedisp = 0.2f;   // the wedge's gap from the frame, character heights
 constexpr float wedgewidth = 3.0f;  // the wedge's width, character heights
-constexpr float wedgeroom = 2.0f;   // extra right margin for the wedge's numbers, character heights
+constexpr float wedgelabel = 2.5f;  // the wedge's label beyond the wedge, character heights
+constexpr float wedgeroom = 3.5f;   // extra right margin for the wedge's numbers and label, character heights
 constexpr float profilesize = 0.1f;  // height of a profile's peak, fraction of the window
 
 bool map_kind(const std::string& o) {
@@ -72,6 +73,28 @@ struct Window {
     pgdraw(x, y2);
   }
 };
+
+// The azimuth axis's numbers, every 90 degrees, but for those that would
+// stand out past the frame's ends (the window runs a little beyond -90 and
+// 270), into the second title line and the x axis's numbers.
+void azimuth_numbers(float y1, float y2) {
+  float vx1 = 0, vx2 = 0, vy1 = 0, vy2 = 0, xch = 0, ych = 0;
+  pgqvp(vx1, vx2, vy1, vy2);
+  pgqcs(xch, ych);
+  if (!(vy2 > vy1) || !(xch > 0)) return;
+  for (int a = -360; a <= 360; a += 90) {
+    const std::string number = std::to_string(a);
+    // The number's half length along the axis in degrees: its length across
+    // the page (normalised units), turned upright (character heights give
+    // the page's shape) and taken to the window's scale.
+    float len = 0, height = 0;
+    pglen(0, number, len, height);
+    const float half = 0.5f * len * (ych / xch) * (y2 - y1) / (vy2 - vy1);
+    const auto v = static_cast<float>(a);
+    if (v - y1 > half && y2 - v > half)
+      pgmtxt("L", 0.7f, (v - y1) / (y2 - y1), 0.5f, number);
+  }
+}
 
 // A histogram along the left edge: bin j spans second-axis values
 // y(j) -+ w/2 at first-axis value v(j), drawn as one step line (the form
@@ -110,20 +133,28 @@ void draw_best_planet(const std::string& o, const Window& win) {
   s.qpl = s.qplfit;
   setplxy(s.xplfit, s.yplfit);
   // A second title line, smaller, clear of the frame and of the numbers
-  // that stand out above it (the u,a map's "270") and under the title.
+  // that stand out above it and under the title: centred over the frame
+  // where it fits, moved left short of the wedge (whose top number stands
+  // out above the frame), and smaller still where it would run off the
+  // page (a portrait page).
   std::string pos;
   title_plpos(pos);
-  // Smaller still where it would run off the page (a portrait page).
   pgsci(s.kolor_label);
   float size = 0.8f * s.csize;
   pgsch(size);
-  float len = 0, height = 0, vx1 = 0, vx2 = 0, vy1 = 0, vy2 = 0;
+  float len = 0, height = 0, vx1 = 0, vx2 = 0, vy1 = 0, vy2 = 0, xch = 0, ych = 0;
   pglen(0, pos, len, height);
   pgqvp(vx1, vx2, vy1, vy2);
-  const float centre = 0.5f * (vx1 + vx2);
-  const float room = 2 * std::min(centre, 1 - centre) - 0.04f;
-  if (len > room && room > 0) pgsch(size * room / len);
-  pgmtxt("t", 1.0f, 0.5f, 0.5f, pos);
+  pgsch(s.csize);
+  pgqcs(xch, ych);
+  const float left = 0.02f, right = vx2 + wedgedisp * xch;
+  if (len > right - left && right > left) {
+    size *= (right - left) / len;
+    len = right - left;
+  }
+  const float centre = std::clamp(0.5f * (vx1 + vx2), left + len / 2, right - len / 2);
+  pgsch(size);
+  pgmtxt("t", 1.0f, (centre - vx1) / (vx2 - vx1), 0.5f, pos);
   pgsch(s.csize);
   const Crosshair c = crosshair(o);
   pgsci(fitcolour);
@@ -244,7 +275,8 @@ void drawmap(std::string_view opt) {
     win.y2 = static_cast<float>(nint(win.y2)) - 0.02f;
     pgwnad(0, std::fabs(win.x2 - win.x1) * ln10, 0, deg2rad(std::fabs(win.y2 - win.y1)));
     pgswin(win.x1, win.x2, win.y1, win.y2);
-    pgbox("bcnstl", 0, 0, "bcnst", 90, 3);
+    pgbox("bcnstl", 0, 0, "bcst", 90, 3);
+    azimuth_numbers(win.y1, win.y2);
   } else if (o == "XY") {
     pgwnad(win.x1, win.x2, win.y1, win.y2);
     pgbox("bcnst", 0, 0, "bcnst", 0, 0);
@@ -290,8 +322,20 @@ void drawmap(std::string_view opt) {
     say(n1, n2, " greyscale bg", lo, " fg", hi);
     pggray(s.chi2_12.data(), n1, n2, 1, n1, 1, n2, fg, bg, tr);
   }
+  // The wedge of a chi-square map is numbered in delta chi-square against
+  // the no-planet fit, as in the title (positive where a planet fits
+  // better): a few short numbers, where the chi-squares themselves (1.78e5
+  // and the like) would run into one another.
+  // The wedge's label stands just past its numbers (the library's own
+  // place for it is farther out, near the page's edge).
   pgsci(s.kolor_window);
-  pgwedg("RG", wedgedisp, wedgewidth, fg, bg, "");
+  if (o == "FQ")
+    pgwedg("RG", wedgedisp, wedgewidth, fg, bg, "");
+  else
+    pgwedg("RG", wedgedisp, wedgewidth, s.chi2fit - fg, s.chi2fit - bg, "");
+  pgsci(s.kolor_label);
+  pgmtxt("R", wedgedisp + wedgewidth + wedgelabel, 0.5f, 0.5f,
+         o == "FQ" ? "L/L\\dmax\\u" : "\\gD\\gx\\u2\\d");
 
   // The frame again, over the greyscale.
   pgsci(s.kolor_window);

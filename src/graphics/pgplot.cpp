@@ -682,7 +682,26 @@ void pgbox(std::string_view xopt, float xtick, int nxsub, std::string_view yopt,
   if (yrev) axis_numbers(yopt, true, ytick, y1, y2);
 }
 void pglabel(std::string_view xlbl, std::string_view ylbl, std::string_view toplbl) {
-  cpglab(plot_text(xlbl).c_str(), plot_text(ylbl).c_str(), plot_text(toplbl).c_str());
+  const std::string x = plot_text(xlbl), y = plot_text(ylbl), top = plot_text(toplbl);
+  // A title wider than the page (a long one on a portrait page) is drawn
+  // smaller, centred over the frame as before and on the same line, so that
+  // it stays whole.
+  float len = 0, height = 0, vx1 = 0, vx2 = 0, vy1 = 0, vy2 = 0;
+  cpglen(0, top.c_str(), &len, &height);
+  cpgqvp(0, &vx1, &vx2, &vy1, &vy2);
+  const float centre = 0.5f * (vx1 + vx2);
+  const float room = 2 * std::min(centre, 1 - centre) - 0.04f;
+  if (!(len > room) || !(room > 0)) {
+    cpglab(x.c_str(), y.c_str(), top.c_str());
+    return;
+  }
+  cpglab(x.c_str(), y.c_str(), "");
+  float size = 1;
+  cpgqch(&size);
+  const float shrink = room / len;
+  cpgsch(size * shrink);
+  cpgmtxt("T", 2.0f / shrink, 0.5f, 0.5f, top.c_str());
+  cpgsch(size);
 }
 void pgmtxt(std::string_view side, float disp, float coord, float fjust, std::string_view text) {
   if (marker_text(side, disp, coord, fjust, text)) return;

@@ -41,7 +41,7 @@ constexpr Panel panels[] = {
     {'C', [] { gridfit("XY"); }, 'C'},   // chi-square map over planet x, y
     {'G', gplot, 'T'},                   // Gaussian test of the residuals
     {'I', [] { iplot(0, 0, 0); }, 'T'},  // image positions along the source track only
-    {'K', [] { gridfit("FQ"); }, 'T'},   // chi-square map over f, q
+    {'K', [] { gridfit("FQ"); }, 'C'},   // chi-square map over f, q
     {'L', [] { gridfit("UA"); }, 'C'},   // chi-square map over u, alpha
     {'M', magplot, 'T'},                 // light curve
     {'N', eplot, 'T'},                   // normalised residuals

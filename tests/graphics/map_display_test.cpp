@@ -126,13 +126,14 @@ TEST_F(MapDisplay, DetectionInXYCrossesTheBestPlanet) {
   ASSERT_EQ(cols.size(), 1u);
   // The horizontal line spans the window x = -2.05 .. 2.05 (pixel edges) and
   // the vertical one y = -1.55 .. 1.55; each crosses the other at the planet.
+  // (A dashed line may end up to a gap short of the frame.)
   int left = 0, right = 0, top = 0, bottom = 0;
   extent(p, true, greenish, left, right);
   extent(p, false, greenish, top, bottom);
-  EXPECT_NEAR((cols[0] - left) / (right - left), (0.8 + 2.05) / 4.1, 0.02);
-  EXPECT_NEAR((bottom - rows[0]) / (bottom - top), (0.6 + 1.55) / 3.1, 0.02);
+  EXPECT_NEAR((cols[0] - left) / (right - left), (0.8 + 2.05) / 4.1, 0.03);
+  EXPECT_NEAR((bottom - rows[0]) / (bottom - top), (0.6 + 1.55) / 3.1, 0.03);
   // Equal scales: as many pixels per Einstein radius across as down.
-  EXPECT_NEAR((right - left) / 4.1, (bottom - top) / 3.1, 3);
+  EXPECT_NEAR((right - left) / 4.1, (bottom - top) / 3.1, 0.04 * (bottom - top) / 3.1);
   const std::string out = con.output();
   EXPECT_NE(out.find(" X: 41 -2.0 2.0 0.1"), std::string::npos) << out;
   EXPECT_NE(out.find("  41 31 greyscale bg 980.0 fg 1020.0"), std::string::npos) << out;
@@ -168,6 +169,48 @@ TEST_F(MapDisplay, DetectionInUAHasOneOfThreeAzimuthLinesInTheWindow) {
   EXPECT_NEAR(static_cast<double>(right - left) / (bottom - top),
               2.05 * std::log(10.0) / deg2rad(y2 - y1), 0.03);
   EXPECT_NE(con.output().find(" impathal("), std::string::npos);
+}
+
+TEST_F(MapDisplay, AzimuthNumbersStayInsideTheFrameHeight) {
+  // The window runs a little beyond -90 and 270, whose numbers would stand
+  // out past the frame's corners into the second title line: only 0, 90 and
+  // 180 are numbered.
+  make_ua(22);
+  const Picture p = draw("UA", "numbers.png");
+  int left = 0, right = 0, top = 0, bottom = 0;
+  extent(p, true, greenish, left, right);
+  extent(p, false, greenish, top, bottom);
+  const double y1 = -92.99, y2 = 272.98;
+  auto row = [&](double a) { return bottom - static_cast<int>((a - y1) / (y2 - y1) * (bottom - top)); };
+  auto numbers = [&](int y) { return p.count(test::inked, left - 30, y - 6, left - 6, y + 6); };
+  EXPECT_EQ(numbers(top), 0);
+  EXPECT_EQ(numbers(bottom), 0);
+  for (double a : {0.0, 90.0, 180.0}) EXPECT_GT(numbers(row(a)), 10) << a;
+}
+
+TEST_F(MapDisplay, WedgeNumbersOfDeltaChiSquareStandApart) {
+  // Chi-squares of 1.78e5 made numbers that ran into one another; the wedge
+  // counts delta chi-square against the no-planet fit instead, -20 .. 20.
+  ProgramState& s = state();
+  s.chi2fit = s.chi2ref = 178282.19f;
+  make_xy(22);
+  const Picture p = draw("XY", "wedge.png");
+  // The wedge's right edge: the rightmost column inked over most of the
+  // frame's height. Its numbers stand just beyond it, one above the other.
+  int edge = p.width - 1;
+  while (edge > 0 && p.count(test::inked, edge, 0, edge, p.height - 1) < 200) --edge;
+  ASSERT_GT(edge, p.width / 2);
+  int gaps = 0, inside = 0;
+  for (int y = 1; y < p.height; ++y) {
+    const bool on = p.count(test::inked, edge + 2, y, edge + 25, y) > 0;
+    const bool before = p.count(test::inked, edge + 2, y - 1, edge + 25, y - 1) > 0;
+    gaps += before && !on;
+    inside += on;
+  }
+  EXPECT_GE(gaps, 5);               // five numbers: -20, -10, 0, 10, 20
+  EXPECT_LT(inside, p.height / 3);  // short ones
+  EXPECT_NE(con.output().find("greyscale bg 178262.2 fg 178302.2"), std::string::npos)
+      << con.output();
 }
 
 TEST_F(MapDisplay, CrosshairLines) {

@@ -534,6 +534,30 @@ TEST_F(Adapter, PanelsLeaveRoomForTitlesAndLabels) {
   }
 }
 
+TEST_F(Adapter, TitleWiderThanThePageIsDrawnSmallerAndWhole) {
+  // A map's title on a portrait page: at the panel's character height it is
+  // wider than the page. Drawn smaller, it keeps clear of the page's edges
+  // and stays above the frame; a short title keeps its size.
+  const std::string wide =
+      "OB-08-456 q=0.005 \\gD\\gx\\u2\\d=100 best \\gD\\gx\\u2\\d=64743 and more";
+  for (const std::string& title : {wide, std::string("OB-08-456")}) {
+    SCOPED_TRACE(title);
+    ASSERT_EQ(pgbegin(0, spec("title.ps", "VPS"), 1, 1), 1);
+    pgsch(1.5f);
+    pgenv(0, 10, 0, 10, 0, 0);
+    pglabel("x", "y", title);
+    float size = 0;
+    pgqch(size);
+    EXPECT_FLOAT_EQ(size, 1.5f);  // the height is the caller's again
+    pgend();
+    const auto page = test::page_picture(dir.file("title.ps"));
+    if (!page) GTEST_SKIP() << "no ghostscript";
+    const test::PageInk ink = test::page_ink(*page, 3, 0.2f);
+    EXPECT_EQ(ink.edge, 0);
+    EXPECT_GT(ink.top, 100);
+  }
+}
+
 TEST_F(Adapter, HistogramIsAStepLineWithoutFill) {
   // Bins centred on x = 1 .. 4 with tops 0.2, 0.8, 0.5, 0.2 in a window
   // [0, 5] x [0, 1] over the whole 800 x 600 image: 160 pixels per unit

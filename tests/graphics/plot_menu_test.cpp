@@ -85,7 +85,7 @@ TEST_F(PlotMenu, MapLogosInsideTheBottomOthersAboveTheTop) {
   // The logo (colour index 4, blue) of the second panel: inside its bottom
   // edge after a map letter, above its top edge after any other. Nothing
   // else in that panel is blue.
-  for (const char* letters : {"MC", "MR"}) {
+  for (const char* letters : {"MC", "MK", "MR"}) {
     SCOPED_TRACE(letters);
     const std::string file = dir.file(std::string(letters) + ".png");
     plot(letters, "B\n" + file + "/PNG\n\n");
@@ -93,7 +93,7 @@ TEST_F(PlotMenu, MapLogosInsideTheBottomOthersAboveTheTop) {
     ASSERT_EQ(p.height, 600);
     const int upper = p.count(test::bluish, 0, 300, p.width - 1, 449);
     const int lower = p.count(test::bluish, 0, 450, p.width - 1, 599);
-    if (letters[1] == 'C') {
+    if (letters[1] != 'R') {
       EXPECT_EQ(upper, 0);
       EXPECT_GT(lower, 20);
     } else {
