@@ -16,6 +16,7 @@
 #include "graphics/image_paths.h"
 #include "graphics/lens_plane.h"
 #include "graphics/light_curve.h"
+#include "graphics/panel_parts.h"
 #include "graphics/pgplot.h"
 #include "graphics/planet_marker.h"
 #include "lens/planet_geometry.h"
@@ -33,10 +34,6 @@ constexpr float ln10 = 2.3025851f;  // natural log of 10
 constexpr float strong = 25;        // delta chi-square above which the profiles are drawn
 constexpr int fitcolour = 3;        // colour index of the best planet and the profiles
 constexpr int cpucolour = 4;        // colour index of the CPU note
-constexpr float wedgedisp = 0.2f;   // the wedge's gap from the frame, character heights
-constexpr float wedgewidth = 3.0f;  // the wedge's width, character heights
-constexpr float wedgelabel = 2.5f;  // the wedge's label beyond the wedge, character heights
-constexpr float wedgeroom = 3.5f;   // extra right margin for the wedge's numbers and label, character heights
 constexpr float profilesize = 0.1f;  // height of a profile's peak, fraction of the window
 
 bool map_kind(const std::string& o) {
@@ -266,10 +263,7 @@ void drawmap(std::string_view opt) {
   pgsci(s.kolor_window);
   pgpage();
   pgvstd();
-  float vx1 = 0, vx2 = 0, vy1 = 0, vy2 = 0, xch = 0, ych = 0;
-  pgqvp(vx1, vx2, vy1, vy2);
-  pgqcs(xch, ych);
-  pgsvp(vx1, std::max(vx2 - wedgeroom * xch, 0.5f * (vx1 + vx2)), vy1, vy2);
+  wedge_viewport();
   if (o == "UA") {
     win.y1 = static_cast<float>(nint(win.y1)) + 0.01f;
     win.y2 = static_cast<float>(nint(win.y2)) - 0.02f;
@@ -326,16 +320,11 @@ void drawmap(std::string_view opt) {
   // the no-planet fit, as in the title (positive where a planet fits
   // better): a few short numbers, where the chi-squares themselves (1.78e5
   // and the like) would run into one another.
-  // The wedge's label stands just past its numbers (the library's own
-  // place for it is farther out, near the page's edge).
   pgsci(s.kolor_window);
   if (o == "FQ")
-    pgwedg("RG", wedgedisp, wedgewidth, fg, bg, "");
+    labelled_wedge(fg, bg, "L/L\\dmax\\u", s.kolor_label);
   else
-    pgwedg("RG", wedgedisp, wedgewidth, s.chi2fit - fg, s.chi2fit - bg, "");
-  pgsci(s.kolor_label);
-  pgmtxt("R", wedgedisp + wedgewidth + wedgelabel, 0.5f, 0.5f,
-         o == "FQ" ? "L/L\\dmax\\u" : "\\gD\\gx\\u2\\d");
+    labelled_wedge(s.chi2fit - fg, s.chi2fit - bg, "\\gD\\gx\\u2\\d", s.kolor_label);
 
   // The frame again, over the greyscale.
   pgsci(s.kolor_window);

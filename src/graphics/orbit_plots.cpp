@@ -15,6 +15,7 @@
 #include "graphics/device.h"
 #include "graphics/image_paths.h"
 #include "graphics/lens_plane.h"
+#include "graphics/panel_parts.h"
 #include "graphics/pgplot.h"
 #include "graphics/planet_marker.h"
 #include "lens/point_images.h"
@@ -32,9 +33,6 @@ constexpr float marklen = 0.3f;       // length of those marks, log10 a
 constexpr int dotsymbol = -1;         // the first threshold's points
 constexpr int planetcolour = 3;       // colour index of the planet marker
 constexpr int perplanet = 3;          // orbit-map pixels per planet Einstein radius
-constexpr float wedgedisp = 0.2f;     // the wedge's gap from the frame, character heights
-constexpr float wedgewidth = 3.0f;    // the wedge's width, character heights
-constexpr float wedgeroom = 2.0f;  // extra right margin for the wedge's numbers, character heights
 
 // nint(v) pixels, at least 1, at most maxgrid (an infinite v too).
 int pixels(float v) {
@@ -147,10 +145,7 @@ void oplot(float a) {
   pgsci(s.kolor_window);
   pgpage();
   pgvstd();
-  float vx1 = 0, vx2 = 0, vy1 = 0, vy2 = 0, xch = 0, ych = 0;
-  pgqvp(vx1, vx2, vy1, vy2);
-  pgqcs(xch, ych);
-  pgsvp(vx1, std::max(vx2 - wedgeroom * xch, 0.5f * (vx1 + vx2)), vy1, vy2);
+  wedge_viewport();
   pgwnad(x1, x2, y1, y2);
   pgbox("bcnst", 0, 0, "bcnst", 0, 0);
 
@@ -176,8 +171,11 @@ void oplot(float a) {
   const float tr[6] = {s.x_x(1) - dx, dx, 0, s.y_y(1) - dy, 0, dy};
   pgsci(1);
   pggray(s.o_xy.data(), nx, ny, 1, nx, 1, ny, hi, lo, tr);
+  // The wedge reads the probability over its peak, 0 to 1: the
+  // probabilities themselves (a few 1e-4 a pixel) gave numbers that ran
+  // into one another.
   pgsci(s.kolor_window);
-  pgwedg("RG", wedgedisp, wedgewidth, hi, lo, "");
+  labelled_wedge(1, 0, "P/P\\dmax\\u", s.kolor_label);
   pgbox("bcst", 0, 0, "bcst", 0, 0);
   const float zero = 0;
   pgpoint(1, &zero, &zero, 2);

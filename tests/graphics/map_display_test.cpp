@@ -195,20 +195,10 @@ TEST_F(MapDisplay, WedgeNumbersOfDeltaChiSquareStandApart) {
   s.chi2fit = s.chi2ref = 178282.19f;
   make_xy(22);
   const Picture p = draw("XY", "wedge.png");
-  // The wedge's right edge: the rightmost column inked over most of the
-  // frame's height. Its numbers stand just beyond it, one above the other.
-  int edge = p.width - 1;
-  while (edge > 0 && p.count(test::inked, edge, 0, edge, p.height - 1) < 200) --edge;
-  ASSERT_GT(edge, p.width / 2);
-  int gaps = 0, inside = 0;
-  for (int y = 1; y < p.height; ++y) {
-    const bool on = p.count(test::inked, edge + 2, y, edge + 25, y) > 0;
-    const bool before = p.count(test::inked, edge + 2, y - 1, edge + 25, y - 1) > 0;
-    gaps += before && !on;
-    inside += on;
-  }
-  EXPECT_GE(gaps, 5);               // five numbers: -20, -10, 0, 10, 20
-  EXPECT_LT(inside, p.height / 3);  // short ones
+  const test::WedgeNumbers w = test::wedge_numbers(p);
+  ASSERT_GT(w.edge, p.width / 2);
+  EXPECT_EQ(w.count, 5);  // -20, -10, 0, 10, 20
+  EXPECT_LT(w.rows, p.height / 3);
   EXPECT_NE(con.output().find("greyscale bg 178262.2 fg 178302.2"), std::string::npos)
       << con.output();
 }

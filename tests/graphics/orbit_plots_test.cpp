@@ -65,6 +65,16 @@ TEST_F(OrbitPlot, TheShadedDiskHasTheOrbitsRadius) {
   EXPECT_TRUE(test::has_text(con.output(), "nx,ny: 569"));  // nint(18/sqrt(0.001))
 }
 
+TEST_F(OrbitPlot, TheWedgeReadsTheProbabilityOverItsPeak) {
+  // The probabilities themselves, a few 1e-4 a pixel, made numbers that ran
+  // into one another: the wedge reads 0 to 1 in steps of 0.5.
+  const Picture p = draw("wedge.png", 1);
+  const test::WedgeNumbers w = test::wedge_numbers(p, 100);
+  ASSERT_GT(w.edge, p.width / 2);
+  EXPECT_EQ(w.count, 3);
+  EXPECT_LT(w.rows, p.height / 6);
+}
+
 TEST_F(OrbitPlot, WithoutAPlanetThePanelStaysEmpty) {
   state().qpl = 0;
   const Picture p = draw("none.png", 1);

@@ -213,6 +213,34 @@ inline void extent(const Picture& p, bool columns, const std::function<bool(int)
   }
 }
 
+// The numbers beside the colour wedge at the right of a picture: the
+// wedge's right edge is the rightmost column inked over `least` rows or
+// more, and its numbers stand in the 25 columns beyond it, one above the
+// other. Counts the separate numbers (runs of inked rows, apart by more
+// than the gaps between their characters) and the inked rows; numbers that
+// run into one another make few, long runs.
+struct WedgeNumbers {
+  int edge = -1;
+  int count = 0;
+  int rows = 0;
+};
+inline WedgeNumbers wedge_numbers(const Picture& p, int least = 200) {
+  WedgeNumbers w;
+  int edge = p.width - 1;
+  while (edge > 0 && p.count(inked, edge, 0, edge, p.height - 1) < least) --edge;
+  w.edge = edge;
+  // Gaps of a few rows part the characters of one number.
+  constexpr int glyphgap = 8;
+  int last = -glyphgap - 1;
+  for (int y = 0; y < p.height; ++y) {
+    if (p.count(inked, edge + 2, y, edge + 25, y) == 0) continue;
+    w.count += y - last > glyphgap;
+    w.rows += 1;
+    last = y;
+  }
+  return w;
+}
+
 // Opens an 800 x 600 PNG file whose whole area is the window [x1, x2] x
 // [y1, y2], drawing in colour 1; false when the file cannot be opened.
 inline bool open_window_png(const std::string& path, float x1, float x2, float y1, float y2) {
