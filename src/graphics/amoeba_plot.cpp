@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "core/print.h"
 #include "core/state.h"
@@ -21,6 +22,7 @@ constexpr int framecolour = 5;      // frame, iteration limit and tolerance
 constexpr int labelcolour = 7;      // captions and notes
 constexpr int dottedstyle = 4;      // PGPLOT line styles: 1 full, 2 dashed, 3 dot-dash, 4 dotted
 constexpr float logfloor = 1e-12f;  // smallest value whose logarithm is plotted
+constexpr float labelsize = 0.8f;   // the curves' labels, in the plot's character heights
 
 // History series: 1 iteration count, 2 highest value, 3 lowest value,
 // 4 their difference, 5 RTOL, 6 PTOL.
@@ -42,6 +44,28 @@ std::string note(const char* text, float v) {
   std::string t = text;
   append_f(t, v, "(f15.2)");
   return t;
+}
+
+// The curves' labels beyond the frame's right edge, at x, a little smaller
+// than the rest so that the longest ("Ptol 1") stays on the page, and at
+// least a line apart, each pushed up from the one below where curves end
+// close together.
+template <class Label>
+void spread_labels(std::vector<Label>& labels, float x, float ymn, float ymx) {
+  float vx1 = 0, vx2 = 0, vy1 = 0, vy2 = 0, xch = 0, ych = 0;
+  pgsch(labelsize * state().csize);
+  pgqvp(vx1, vx2, vy1, vy2);
+  pgqcs(xch, ych);
+  const float line = vy2 > vy1 ? 1.2f * ych * (ymx - ymn) / (vy2 - vy1) : 0;
+  std::stable_sort(labels.begin(), labels.end(),
+                   [](const Label& a, const Label& b) { return a.y < b.y; });
+  for (std::size_t k = 1; k < labels.size(); ++k)
+    labels[k].y = std::max(labels[k].y, labels[k - 1].y + line);
+  for (const Label& l : labels) {
+    pgsci(l.colour);
+    pgtext(x, l.y, l.text);
+  }
+  pgsch(state().csize);
 }
 
 void draw(const std::string& title, int nplot) {
@@ -84,11 +108,17 @@ void draw(const std::string& title, int nplot) {
   pgmtxt("T", -1.7f, 0.93f, 1.0f, note("=>", s.amohistmin));
 
   const int klabel = progress_label_entry(nplot, s.amonextra);
+  struct Label {
+    float y;
+    int colour;
+    std::string text;
+  };
+  std::vector<Label> labels;
   auto curve = [&](int j, int colour, int style, const std::string& label) {
     pgsci(colour);
     pgsls(style);
     pgline(nplot, series(s, 1), series(s, j));
-    if (!label.empty()) pgtext(xmx + dx, std::max(ymn, s.amohist(klabel, j)), label);
+    if (!label.empty()) labels.push_back({std::max(ymn, s.amohist(klabel, j)), colour, label});
   };
   curve(2, 1, 1, "");
   curve(3, 1, 1, "BoF");
@@ -98,6 +128,7 @@ void draw(const std::string& title, int nplot) {
   if (s.amojptol > 0) append_i(ptol, s.amojptol);
   curve(6, 4, 3, ptol);
   pgsls(1);
+  spread_labels(labels, xmx + dx, ymn, ymx);
 }
 
 }  // namespace

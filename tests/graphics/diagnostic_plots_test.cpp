@@ -204,6 +204,33 @@ TEST(ProgressPlot, PlottingAgainReusesTheLogarithms) {
   EXPECT_EQ(s.amokount, 2);
 }
 
+TEST(ProgressPlot, CurveLabelsStandApartOnThePage) {
+  // The labels of the four curves beyond the frame's right edge, one above
+  // the other where the curves end close together, and the longest on the page.
+  test::fresh_state();
+  state().muteamoeba = 1;
+  bowl_run();
+  TempDir dir;
+  const std::string file = dir.file("progress.png");
+  CapturedConsole con("B\n\"" + file + "\"/PNG\n\n");
+  amoebaplot();
+  pgclos();
+  const test::Picture p(file, false);
+  ASSERT_EQ(p.width, 800);
+  int edge = p.width - 1;
+  while (edge > 0 && p.count(test::inked, edge, 0, edge, p.height - 1) < 200) --edge;
+  ASSERT_GT(edge, p.width / 2);
+  int labels = 0;
+  bool before = false;
+  for (int y = 0; y < p.height; ++y) {
+    const bool on = p.count(test::inked, edge + 3, y, p.width - 1, y) > 0;
+    labels += on && !before;
+    before = on;
+  }
+  EXPECT_EQ(labels, 4);
+  EXPECT_EQ(test::page_ink(p, 3, 0.2f).edge, 0);
+}
+
 TEST(ProgressPlot, NothingWhileAnotherPlotIsOpen) {
   test::fresh_state();
   state().muteamoeba = 1;
