@@ -129,6 +129,20 @@ void profilepanel(const Frame& f, const Vec1<float>& prob) {
   legend();
 }
 
+// A tick interval for a cell panel's axis, from 0 - widen top to (1 +
+// widen) top, that numbers two ticks only, 0 and one in the upper third of
+// the values: the largest round value up to top (1, 1.5, 2, 3, 4, 5, 6 or
+// 8 times a power of ten; one always lies above 0.65 top, and its double
+// beyond the frame). 0, the library's own choice, when top is not positive.
+float two_numbers(float top) {
+  if (!(top > 0) || !std::isfinite(top)) return 0;
+  const float decade = std::pow(10.0f, std::floor(std::log10(top)));
+  float tick = decade;
+  for (float m : {1.5f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 8.0f, 10.0f})
+    if (m * decade <= top) tick = m * decade;
+  return tick;
+}
+
 }  // namespace
 
 void griduqpage() {
@@ -143,21 +157,27 @@ void griduqpage() {
 void griduqpanel() {
   ProgramState& s = state();
   const int naz = s.nazuq;
+  // -2 ln L less the cell's best, which the title gives: numbers of a few
+  // digits, where the values themselves (1.7e5 and the like) ran into one
+  // another on a panel this small.
+  Vec1<float> rel(naz);
+  for (int k = 1; k <= naz; ++k) rel(k) = s.uqchi2_a(k) - s.bcelluq;
   float x1, x2, y1, y2;
   mnmx(naz, s.uqdeg_a.data(), x1, x2);
-  mnmx(naz, s.uqchi2_a.data(), y1, y2);
+  mnmx(naz, rel.data(), y1, y2);
   const float span = y2 - y1;
   y1 -= widen * span;
   y2 += widen * span;
   spread(x1, x2, 1);
   spread(y1, y2, 1);
   pgsci(s.kolor_window);
-  pgenv(x1, x2, y1, y2, 0, 0);
+  pgenv(x1, x2, y1, y2, 0, -2);
+  pgbox("bcnst", 0, 0, "bcnst", two_numbers(span), 0);
   pgsci(s.kolor_label);
-  pgline(naz, s.uqdeg_a, s.uqchi2_a);
+  pgline(naz, s.uqdeg_a, rel);
   const float ab = s.uqdeg_a(s.kbestuq);
   pgsci(s.kolor_data);
-  pgpoint(1, &ab, &s.uqchi2_a(s.kbestuq), 17);
+  pgpoint(1, &ab, &rel(s.kbestuq), 17);
   pgsci(s.kolor_model);
   pgmove(ab, y1);
   pgdraw(ab, y2);

@@ -160,5 +160,46 @@ TEST_F(GriduqPlots, CellPanelsFillTheirPage) {
   EXPECT_GT(p.count(test::inked, p.width / 2, 0, p.width - 1, p.height - 1), 1000);
 }
 
+TEST_F(GriduqPlots, CellPanelsNumberTwoTicksAboveTheBest) {
+  // -2 ln L of 1.7e5 and more gave numbers that ran into one another: a
+  // cell's axis counts from its best (the title's value) and numbers 0 and
+  // one tick above it.
+  ProgramState& s = state();
+  s.nx = 3;
+  s.ny = 3;
+  test::CapturedConsole console("B\n" + dir.file("big.png") + "/PNG\n");
+  griduqpage();
+  const float chi2[] = {185000, 167141, 175000, 198000, 176000, 169000, 172000, 181000};
+  s.nazuq = 8;
+  s.uqchi2_a = Vec1<float>(8);
+  s.uqdeg_a = Vec1<float>(8);
+  for (int k = 1; k <= 8; ++k) {
+    s.uqchi2_a(k) = chi2[k - 1];
+    s.uqdeg_a(k) = 22.5f + 45 * (k - 1.0f);
+  }
+  s.kbestuq = 2;
+  s.bcelluq = 167141;
+  s.upl = 1.08f;
+  s.qpl = 0.0038f;
+  griduqpanel();
+  pgstop();
+  const Picture p(dir.file("big.png"), false);
+  ASSERT_GT(p.width, 0);
+  // The first panel's frame: its top or bottom line is the row inked
+  // farthest across, and the frame's left edge is where that line starts.
+  const int bottom = p.height / 3;
+  int line = 0;
+  for (int y = 0; y < bottom; ++y)
+    if (p.count(test::inked, 0, y, p.width / 3, y) > p.count(test::inked, 0, line, p.width / 3, line))
+      line = y;
+  int edge = 0;
+  while (edge < p.width / 3 && !test::inked(p.rgb(edge, line))) ++edge;
+  ASSERT_GT(edge, 20);
+  ASSERT_LT(edge, p.width / 6);
+  const test::TextRuns numbers = test::text_runs(p, edge - 20, edge - 4, 0, bottom, 5);
+  EXPECT_EQ(numbers.count, 2);
+  EXPECT_LT(numbers.rows, (bottom - 40) / 2);  // short ones, not a column of them
+}
+
 }  // namespace
 }  // namespace zolka

@@ -213,12 +213,29 @@ inline void extent(const Picture& p, bool columns, const std::function<bool(int)
   }
 }
 
+// Texts written upright one above the other in columns x0..x1 and rows
+// y0..y1, such as an axis's numbers: runs of inked rows, apart by more than
+// the gaps between the characters of one text. Counts the texts and the
+// inked rows; texts that run into one another make few, long runs.
+struct TextRuns {
+  int count = 0;
+  int rows = 0;
+};
+inline TextRuns text_runs(const Picture& p, int x0, int x1, int y0, int y1, int glyphgap = 8) {
+  TextRuns t;
+  int last = y0 - glyphgap - 1;
+  for (int y = std::max(y0, 0); y <= std::min(y1, p.height - 1); ++y) {
+    if (p.count(inked, x0, y, x1, y) == 0) continue;
+    t.count += y - last > glyphgap;
+    t.rows += 1;
+    last = y;
+  }
+  return t;
+}
+
 // The numbers beside the colour wedge at the right of a picture: the
 // wedge's right edge is the rightmost column inked over `least` rows or
-// more, and its numbers stand in the 25 columns beyond it, one above the
-// other. Counts the separate numbers (runs of inked rows, apart by more
-// than the gaps between their characters) and the inked rows; numbers that
-// run into one another make few, long runs.
+// more, and its numbers stand in the 25 columns beyond it.
 struct WedgeNumbers {
   int edge = -1;
   int count = 0;
@@ -229,15 +246,9 @@ inline WedgeNumbers wedge_numbers(const Picture& p, int least = 200) {
   int edge = p.width - 1;
   while (edge > 0 && p.count(inked, edge, 0, edge, p.height - 1) < least) --edge;
   w.edge = edge;
-  // Gaps of a few rows part the characters of one number.
-  constexpr int glyphgap = 8;
-  int last = -glyphgap - 1;
-  for (int y = 0; y < p.height; ++y) {
-    if (p.count(inked, edge + 2, y, edge + 25, y) == 0) continue;
-    w.count += y - last > glyphgap;
-    w.rows += 1;
-    last = y;
-  }
+  const TextRuns t = text_runs(p, edge + 2, edge + 25, 0, p.height - 1);
+  w.count = t.count;
+  w.rows = t.rows;
   return w;
 }
 
