@@ -241,6 +241,7 @@ void load_event() {
 }
 
 TEST(Griduq, TinyGridFindsThePlanetsCellAndKeepsItsBookkeeping) {
+  test::TempDir here(true);  // the fits write their summary to fort.20 there
   load_event();
   ProgramState& s = state();
   // Columns at log10 u = log10 1.2 and 0.3 above; rows at log10 q = log10
@@ -299,6 +300,7 @@ TEST(Griduq, TinyGridFindsThePlanetsCellAndKeepsItsBookkeeping) {
 }
 
 TEST(Griduq, PlanetStaysPutWhateverPairIsPrimary) {
+  test::TempDir here(true);  // the fits write their summary to fort.20 there
   // With "TF" primary and the planet on the x axis, where (tpl, fpl) cannot
   // describe it, the grid's restores still give back the planet it set, and
   // the primary pair stays "TF".

@@ -140,6 +140,7 @@ TEST_F(Dialogue, JunkWritesTheDefaultFileAndQueuesItWithoutAsking) {
 }
 
 TEST_F(Dialogue, QueueListAndChoice) {
+  TempDir here(true);  // the plot file goes to the working directory
   state().pgqueues = {{'L', "true", "laser"}, {'C', "false", "colour"}};
   std::string out = start("P\nq.ps\n?\nX\n\nc\nP\n");
   EXPECT_EQ(count(out, " Which Queue (?,L,C) ? [?] "), 4);
@@ -175,6 +176,7 @@ TEST_F(Dialogue, GifNeverAsksForAQueue) {
 }
 
 TEST_F(Dialogue, SpoolingWithoutQueuesCarriesOn) {
+  TempDir here(true);  // the plot file goes to the working directory
   const std::string out = start("C\nc.cps\n\n");
   EXPECT_TRUE(has(out, " ** PGSTART: no queues at " + state().pgsite + "\n"));
   EXPECT_FALSE(state().spool);

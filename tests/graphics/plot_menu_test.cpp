@@ -104,6 +104,7 @@ TEST_F(PlotMenu, MapLogosInsideTheBottomOthersAboveTheTop) {
 }
 
 TEST_F(PlotMenu, MapAndImageLetters) {
+  TempDir here(true);  // the maps write their line to fort.20 in the working directory
   // C, L, V and K map the planet over x,y, u,alpha, t,f and f,q; I draws the
   // image plot. Blank replies take the defaults of any questions the maps ask.
   test::store_sites({test::exact_site(2454567.8, 25, 0.3f, 1, 0, 20, 2454540, 2454595, 0.01f)});
