@@ -137,13 +137,13 @@ void draw_best_planet(const std::string& o, const Window& win) {
   std::string pos;
   title_plpos(pos);
   pgsci(s.kolor_label);
-  float size = 0.8f * s.csize;
-  pgsch(size);
   float len = 0, height = 0, vx1 = 0, vx2 = 0, vy1 = 0, vy2 = 0, xch = 0, ych = 0;
-  pglen(0, pos, len, height);
   pgqvp(vx1, vx2, vy1, vy2);
   pgsch(s.csize);
-  pgqcs(xch, ych);
+  pgqcs(xch, ych);  // at the panel's character height, as the wedge is placed
+  float size = 0.8f * s.csize;
+  pgsch(size);
+  pglen(0, pos, len, height);
   const float left = 0.02f, right = vx2 + wedgedisp * xch;
   if (len > right - left && right > left) {
     size *= (right - left) / len;

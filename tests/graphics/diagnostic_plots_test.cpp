@@ -217,17 +217,10 @@ TEST(ProgressPlot, CurveLabelsStandApartOnThePage) {
   pgclos();
   const test::Picture p(file, false);
   ASSERT_EQ(p.width, 800);
-  int edge = p.width - 1;
-  while (edge > 0 && p.count(test::inked, edge, 0, edge, p.height - 1) < 200) --edge;
+  const int edge = test::right_edge(p, 200);
   ASSERT_GT(edge, p.width / 2);
-  int labels = 0;
-  bool before = false;
-  for (int y = 0; y < p.height; ++y) {
-    const bool on = p.count(test::inked, edge + 3, y, p.width - 1, y) > 0;
-    labels += on && !before;
-    before = on;
-  }
-  EXPECT_EQ(labels, 4);
+  // Lines of text, apart by a blank row at least.
+  EXPECT_EQ(test::text_runs(p, edge + 3, p.width - 1, 0, p.height - 1, 1).count, 4);
   EXPECT_EQ(test::page_ink(p, 3, 0.2f).edge, 0);
 }
 

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/state.h"
 #include "graphics/device.h"
@@ -52,6 +53,25 @@ class GriduqPlots : public ::testing::Test {
             500 + slope * static_cast<float>((i - ib) * (i - ib) + (j - jb) * (j - jb));
     s.upl = 1.5f;
     s.qpl = 0.003f;
+  }
+
+  // A finished cell: -2 ln L at azimuths first, first + step, ..., the
+  // best at index kbest, for the planet at u, q.
+  static void cell(const std::vector<float>& chi2, float first, float step, int kbest, float u,
+                   float q) {
+    ProgramState& s = state();
+    const int n = static_cast<int>(chi2.size());
+    s.nazuq = n;
+    s.uqchi2_a = Vec1<float>(n);
+    s.uqdeg_a = Vec1<float>(n);
+    for (int k = 1; k <= n; ++k) {
+      s.uqchi2_a(k) = chi2[k - 1];
+      s.uqdeg_a(k) = first + step * static_cast<float>(k - 1);
+    }
+    s.kbestuq = kbest;
+    s.bcelluq = chi2[kbest - 1];
+    s.upl = u;
+    s.qpl = q;
   }
 
   // Runs the result plot `which` into a PNG file; returns the console output.
@@ -132,24 +152,9 @@ TEST_F(GriduqPlots, CellPanelsFillTheirPage) {
   test::CapturedConsole console("B\n" + dir.file("cells.png") + "/PNG\n");
   griduqpage();
   // A cell with a clear best azimuth, then a flat one with a single azimuth.
-  const float chi2[] = {520, 505, 530, 560};
-  s.nazuq = 4;
-  s.uqchi2_a = Vec1<float>(4);
-  s.uqdeg_a = Vec1<float>(4);
-  for (int k = 1; k <= 4; ++k) {
-    s.uqchi2_a(k) = chi2[k - 1];
-    s.uqdeg_a(k) = 45 + 90 * (k - 1.0f);
-  }
-  s.kbestuq = 2;
-  s.bcelluq = 505;
-  s.upl = 1.2f;
-  s.qpl = 0.005f;
+  cell({520, 505, 530, 560}, 45, 90, 2, 1.2f, 0.005f);
   griduqpanel();
-  s.nazuq = 1;
-  s.uqchi2_a = Vec1<float>(1, 700);
-  s.uqdeg_a = Vec1<float>(1, 180);
-  s.kbestuq = 1;
-  s.bcelluq = 700;
+  cell({700}, 180, 0, 1, 1.2f, 0.005f);
   griduqpanel();
   pgstop();
   const Picture p(dir.file("cells.png"), false);
@@ -169,18 +174,8 @@ TEST_F(GriduqPlots, CellPanelsNumberTwoTicksAboveTheBest) {
   s.ny = 3;
   test::CapturedConsole console("B\n" + dir.file("big.png") + "/PNG\n");
   griduqpage();
-  const float chi2[] = {185000, 167141, 175000, 198000, 176000, 169000, 172000, 181000};
-  s.nazuq = 8;
-  s.uqchi2_a = Vec1<float>(8);
-  s.uqdeg_a = Vec1<float>(8);
-  for (int k = 1; k <= 8; ++k) {
-    s.uqchi2_a(k) = chi2[k - 1];
-    s.uqdeg_a(k) = 22.5f + 45 * (k - 1.0f);
-  }
-  s.kbestuq = 2;
-  s.bcelluq = 167141;
-  s.upl = 1.08f;
-  s.qpl = 0.0038f;
+  cell({185000, 167141, 175000, 198000, 176000, 169000, 172000, 181000}, 22.5f, 45, 2, 1.08f,
+       0.0038f);
   griduqpanel();
   pgstop();
   const Picture p(dir.file("big.png"), false);

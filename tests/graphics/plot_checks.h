@@ -233,9 +233,16 @@ inline TextRuns text_runs(const Picture& p, int x0, int x1, int y0, int y1, int 
   return t;
 }
 
-// The numbers beside the colour wedge at the right of a picture: the
-// wedge's right edge is the rightmost column inked over `least` rows or
-// more, and its numbers stand in the 25 columns beyond it.
+// The rightmost column inked over `least` rows or more: the right edge of
+// a frame or of a colour wedge, with only texts beyond it.
+inline int right_edge(const Picture& p, int least) {
+  int edge = p.width - 1;
+  while (edge > 0 && p.count(inked, edge, 0, edge, p.height - 1) < least) --edge;
+  return edge;
+}
+
+// The numbers beside the colour wedge at the right of a picture: they
+// stand in the 25 columns beyond the wedge's right edge.
 struct WedgeNumbers {
   int edge = -1;
   int count = 0;
@@ -243,10 +250,8 @@ struct WedgeNumbers {
 };
 inline WedgeNumbers wedge_numbers(const Picture& p, int least = 200) {
   WedgeNumbers w;
-  int edge = p.width - 1;
-  while (edge > 0 && p.count(inked, edge, 0, edge, p.height - 1) < least) --edge;
-  w.edge = edge;
-  const TextRuns t = text_runs(p, edge + 2, edge + 25, 0, p.height - 1);
+  w.edge = right_edge(p, least);
+  const TextRuns t = text_runs(p, w.edge + 2, w.edge + 25, 0, p.height - 1);
   w.count = t.count;
   w.rows = t.rows;
   return w;
