@@ -331,7 +331,10 @@ std::string log_number(int m, int e) {
 std::vector<AxisNumber> log_numbers(float w1, float w2, bool decades) {
   std::vector<AxisNumber> numbers;
   const double lo = std::min(w1, w2), hi = std::max(w1, w2), ends = 1e-4 * (hi - lo);
-  if (!(hi > lo) || !std::isfinite(lo) || !std::isfinite(hi)) return numbers;
+  // (A window of more decades than any panel can number, or far out, is left
+  // to the library.)
+  if (!(hi > lo) || !(hi - lo < 400) || !(std::fabs(lo) < 1e6) || !(std::fabs(hi) < 1e6))
+    return numbers;
   const bool between = hi - lo < 2 && !decades;
   for (int e = static_cast<int>(std::floor(lo)); e <= static_cast<int>(std::ceil(hi)); ++e)
     for (int m : {1, 2, 5}) {
