@@ -75,28 +75,32 @@ void ranorb(int nx, int ny, const float* x, const float* y, float* p, float a) {
   const float dx = std::fabs(x[nx - 1] - x[0]) / static_cast<float>(std::max(nx - 1, 1));
   const float dy = std::fabs(y[ny - 1] - y[0]) / static_cast<float>(std::max(ny - 1, 1));
   const double g = double(dx) * dy;
-  const double h = std::min(0.5 * a, std::sqrt(g));
-  const double a2 = double(a) * a;
-  const double norm = g / (twopi * a2);
-  // The rim a - h <= r < a + h: sqrt((a + h - r)/(2h)) of the density at
-  // r = a - h, which joins the inside continuously and falls to 0 at a + h.
-  const double inner = 1 - (a - h) * (a - h) / a2;
+  const double h = std::min(0.5 * double(a), std::sqrt(g));
+  // The projected density D(s) = 1/(2 pi a sqrt(a^2 - s^2)) diverges at the
+  // rim s = a, where a pixel's centre says little of what falls in it. Each
+  // pixel takes D averaged over the radii r - h .. r + h instead:
+  //   Dh(r) = (asin(min(r + h, a)/a) - asin((r - h)/a)) / (2 pi a 2h),
+  // with D(-s) = D(s) for the pixels within h of the star. Dh is finite and
+  // continuous, it is D to better than 1 % a few h inside the rim, and it
+  // falls to 0 at r = a + h. The average over a window symmetric about r
+  // keeps the integral of 2 pi r D: the smoothed orbit still holds all of
+  // its probability (a plain cut-off at the rim would lose the share
+  // sqrt(1 - (1 - h/a)^2) there, about sqrt(2h/a)).
+  const double scale = g / (twopi * double(a) * 2 * h);
   double sum = 0;
   for (int j = 0; j < ny; ++j) {
     for (int i = 0; i < nx; ++i) {
-      const double r2 = double(x[i]) * x[i] + double(y[j]) * y[j];
-      const double r = std::sqrt(r2);
+      const double r = std::sqrt(double(x[i]) * x[i] + double(y[j]) * y[j]);
       double v = 0;
-      if (std::fabs(x[i]) <= a && r < a + h) {
-        if (r < a - h)
-          v = norm / std::sqrt(1 - r2 / a2);
-        else if (h > 0 && inner > 0)
-          v = norm * std::sqrt((a + h - r) / (2 * h) / inner);
-      }
+      if (h > 0 && r < a + h)
+        v = scale * (std::asin(std::min(r + h, double(a)) / a) - std::asin((r - h) / a));
       p[j * nx + i] = static_cast<float>(v);
       sum += v;
     }
   }
+  // What the pixels sum to differs from 1 only by the sampling of the
+  // density at their centres (a per cent on a grid of ten pixels across the
+  // orbit); an orbit inside the grid is scaled to sum to 1 exactly.
   const bool inside = a < std::fabs(x[0]) && a < std::fabs(x[nx - 1]) && a < std::fabs(y[0]) &&
                       a < std::fabs(y[ny - 1]);
   if (inside && sum > 0)

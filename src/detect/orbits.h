@@ -26,9 +26,11 @@ void ranorb_u(int n, const float* logu, float* p, float a);
 
 // p(i, j) at (j - 1) nx + i: probability that the projected planet of a
 // random orbit of radius a falls in the pixel (x(i), y(j)) of an evenly
-// spaced grid, with the orbit's rim (where the density diverges) smoothed
-// over half a pixel's diagonal, at most a/2. Normalised to 1 when the orbit
-// lies inside the grid; otherwise the sum is the share of the orbit inside.
+// spaced grid: the pixel's area times the projected density averaged over
+// radii within h of the pixel's, h the pixel's side (sqrt of its area, at
+// most a/2), which smooths the rim where the density diverges without
+// losing its share. Normalised to 1 when the orbit lies inside the grid;
+// otherwise the sum is the share of the orbit inside.
 void ranorb(int nx, int ny, const float* x, const float* y, float* p, float a);
 
 // From the cached u,a map (c_ua, nup, nap, ulog_u): pdet_u(k), the share of

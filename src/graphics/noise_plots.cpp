@@ -288,7 +288,9 @@ void quantitypanel(const std::string& title, const std::string& label, Vec1<floa
   }
 
   // The values, the current model's value pushed out by 0.4 of its distance
-  // from the lowest, and room above for the notes.
+  // from the lowest, and room for the note at the top of the frame: above
+  // the highest value, or below the lowest on an axis turned so that the
+  // lowest (the brightest magnitude) is at the top.
   float lo = 0, hi = 0;
   mnmx(n, y.data(), lo, hi);
   if (second != nullptr) {
@@ -305,8 +307,9 @@ void quantitypanel(const std::string& title, const std::string& label, Vec1<floa
   float span = hi - lo;
   if (logy) span = std::max(span, 0.2f);
   if (span > 0) {
-    lo -= 0.05f * span;
-    hi += 4 * 0.05f * span;
+    const float margin = 0.05f * span, noteroom = 4 * margin;
+    lo -= bright ? noteroom : margin;
+    hi += bright ? margin : noteroom;
   } else {
     lo -= 0.1f;
     hi += 0.1f;

@@ -236,15 +236,20 @@ bool has_option(std::string_view opt, char c) {
   return false;
 }
 
-// Prepares a reversed axis for a box drawn in the negated window: the numeric
-// options are removed (they are written by axis_numbers) and a tick interval
-// is chosen when the caller left it to the box (about five major ticks).
-void reversed_axis(std::string& opt, float& tick, int& nsub, float w1, float w2) {
+// The options of an axis without its numbers ("N", "M").
+std::string without_numbers(std::string_view opt) {
   std::string kept;
   for (char o : opt)
     if (!has_option(std::string_view(&o, 1), 'N') && !has_option(std::string_view(&o, 1), 'M'))
       kept += o;
-  opt = kept;
+  return kept;
+}
+
+// Prepares a reversed axis for a box drawn in the negated window: the numeric
+// options are removed (they are written by axis_numbers) and a tick interval
+// is chosen when the caller left it to the box (about five major ticks).
+void reversed_axis(std::string& opt, float& tick, int& nsub, float w1, float w2) {
+  opt = without_numbers(opt);
   if (tick == 0) {
     int sub = 0;
     tick = cpgrnd(0.2f * std::fabs(w1 - w2), &sub);
@@ -252,12 +257,19 @@ void reversed_axis(std::string& opt, float& tick, int& nsub, float w1, float w2)
   }
 }
 
-// Writes the numbers of a reversed axis at its major ticks, where PGPLOT's
-// box writes them: "N" below the bottom edge or left of the left edge, "M"
-// above the top edge or right of the right edge; "V" turns y numbers upright.
-void axis_numbers(std::string_view opt, bool yaxis, float tick, float w1, float w2) {
-  const bool below = has_option(opt, 'N'), above = has_option(opt, 'M');
-  if ((!below && !above) || tick <= 0) return;
+// A number of an axis: its place as a fraction of the axis from the window's
+// first end, and its text.
+struct AxisNumber {
+  float frac;
+  std::string text;
+  int expo = 0;  // a logarithmic axis's decade
+};
+
+// The numbers at the major ticks of a linear axis over w1 .. w2 with the
+// given tick interval, as PGPLOT's box writes them.
+std::vector<AxisNumber> linear_numbers(float tick, float w1, float w2) {
+  std::vector<AxisNumber> numbers;
+  if (!(tick > 0)) return numbers;
   // v = mm 10^pp with an integer mm at every multiple of the tick.
   int pp = static_cast<int>(std::floor(std::log10(tick)));
   for (int k = 0; k < 6; ++k) {
@@ -267,21 +279,71 @@ void axis_numbers(std::string_view opt, bool yaxis, float tick, float w1, float 
   }
   const double scale = std::pow(10.0, pp);
   const float lo = std::min(w1, w2), hi = std::max(w1, w2);
-  const bool upright = yaxis && has_option(opt, 'V');
   for (double v = std::ceil(lo / tick - 1e-4) * tick; v <= hi + 1e-4 * tick; v += tick) {
-    const float frac = static_cast<float>((v - w1) / (w2 - w1));
     char text[64];
     int len = sizeof text;
     cpgnumb(static_cast<int>(std::lround(v / scale)), pp, 0, text, &len);
-    const std::string t(text, static_cast<std::size_t>(std::max(len, 0)));
+    numbers.push_back({static_cast<float>((v - w1) / (w2 - w1)),
+                       std::string(text, static_cast<std::size_t>(std::max(len, 0)))});
+  }
+  return numbers;
+}
+
+// Writes numbers where PGPLOT's box writes them: "N" below the bottom edge or
+// left of the left edge, "M" above the top edge or right of the right edge;
+// "V" turns y numbers upright.
+void write_numbers(std::string_view opt, bool yaxis, const std::vector<AxisNumber>& numbers) {
+  const bool below = has_option(opt, 'N'), above = has_option(opt, 'M');
+  const bool upright = yaxis && has_option(opt, 'V');
+  for (const AxisNumber& n : numbers) {
+    const char* t = n.text.c_str();
     if (yaxis) {
-      if (below) cpgmtxt(upright ? "LV" : "L", 0.7f, frac, upright ? 1.0f : 0.5f, t.c_str());
-      if (above) cpgmtxt(upright ? "RV" : "R", 0.7f, frac, upright ? 0.0f : 0.5f, t.c_str());
+      if (below) cpgmtxt(upright ? "LV" : "L", 0.7f, n.frac, upright ? 1.0f : 0.5f, t);
+      if (above) cpgmtxt(upright ? "RV" : "R", 0.7f, n.frac, upright ? 0.0f : 0.5f, t);
     } else {
-      if (below) cpgmtxt("B", 1.2f, frac, 0.5f, t.c_str());
-      if (above) cpgmtxt("T", 0.7f, frac, 0.5f, t.c_str());
+      if (below) cpgmtxt("B", 1.2f, n.frac, 0.5f, t);
+      if (above) cpgmtxt("T", 0.7f, n.frac, 0.5f, t);
     }
   }
+}
+
+// Writes the numbers of a reversed axis at its major ticks.
+void axis_numbers(std::string_view opt, bool yaxis, float tick, float w1, float w2) {
+  if (tick > 0) write_numbers(opt, yaxis, linear_numbers(tick, w1, w2));
+}
+
+// A number of a logarithmic axis as the library writes it: the decades as
+// 10^e (1 and 10 as such), 2 and 5 times a decade in decimals from 0.02 to
+// 5000 and as m x 10^e beyond.
+std::string log_number(int m, int e) {
+  const std::string exponent = "\\u" + std::to_string(e) + "\\d";
+  if (m == 1) return e == 0 ? "1" : e == 1 ? "10" : "10" + exponent;
+  if (e >= 0 && e <= 3) return std::to_string(m) + std::string(static_cast<std::size_t>(e), '0');
+  if (e < 0 && e >= -2)
+    return "0." + std::string(static_cast<std::size_t>(-e - 1), '0') + std::to_string(m);
+  return std::to_string(m) + "\\x10" + exponent;
+}
+
+// The numbers the library writes on a logarithmic axis over w1 .. w2 (log10
+// of the values): every decade in the window and, when it spans less than
+// two decades, 2 and 5 times each decade as well. decades keeps only the
+// decades.
+std::vector<AxisNumber> log_numbers(float w1, float w2, bool decades) {
+  std::vector<AxisNumber> numbers;
+  const double lo = std::min(w1, w2), hi = std::max(w1, w2), ends = 1e-4 * (hi - lo);
+  // (A window of more decades than any panel can number, or far out, is left
+  // to the library.)
+  if (!(hi > lo) || !(hi - lo < 400) || !(std::fabs(lo) < 1e6) || !(std::fabs(hi) < 1e6))
+    return numbers;
+  const bool between = hi - lo < 2 && !decades;
+  for (int e = static_cast<int>(std::floor(lo)); e <= static_cast<int>(std::ceil(hi)); ++e)
+    for (int m : {1, 2, 5}) {
+      if (m > 1 && !between) continue;
+      const double at = e + std::log10(static_cast<double>(m));
+      if (at < lo - ends || at > hi + ends) continue;
+      numbers.push_back({static_cast<float>((at - w1) / (double(w2) - w1)), log_number(m, e), e});
+    }
+  return numbers;
 }
 
 // Normalised colour name: lower case, no blanks, "gray" spelled "grey".
@@ -339,6 +401,126 @@ bool panel_size(float& width, float& height, float& chx, float& chy) {
   width = (x2 - x1) / static_cast<float>(std::max(d.nxsub, 1));
   height = (y2 - y1) / static_cast<float>(std::max(d.nysub, 1));
   return width > 0 && height > 0 && chx > 0 && chy > 0;
+}
+
+// Numbers of logarithmic axes. The library numbers such an axis at every
+// decade and, when it spans less than two decades, at 2 and 5 times each;
+// on a short panel these run into one another, and the first numbers of two
+// axes can meet at the frame's lower left corner. An axis whose numbers would
+// touch is numbered here instead, in the library's form and place: the
+// decades only, or every second, third ... decade, until they stand apart
+// (2 and 5 times a decade where the window holds no decade). At the corner
+// the logarithmic x axis gives way (else the y axis): its number there is
+// left out.
+constexpr float numbergap = 1.0f;  // least gap between two numbers, character heights
+constexpr float cornerx = 0.5f;    // an x number reaching this far left of the frame
+                                   // meets the y numbers, character heights
+
+struct LogAxis {
+  bool own = false;                 // numbered here, not by the library
+  std::vector<AxisNumber> numbers;  // the numbers written (by the library or here)
+};
+
+// Length of a text as drawn, in device units.
+float text_length(const std::string& text) {
+  float xl = 0, yl = 0, x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+  cpglen(0, text.c_str(), &xl, &yl);
+  cpgqvsz(3, &x1, &x2, &y1, &y2);
+  return xl * (x2 - x1);
+}
+
+// True when two neighbours of the numbers on an axis of that length (device
+// units) stand closer than the gap.
+bool crowded(const std::vector<AxisNumber>& numbers, float length, float gap) {
+  for (std::size_t k = 1; k < numbers.size(); ++k) {
+    const float apart = std::fabs(numbers[k].frac - numbers[k - 1].frac) * length;
+    const float need = 0.5f * (text_length(numbers[k].text) + text_length(numbers[k - 1].text));
+    if (apart < need + gap) return true;
+  }
+  return false;
+}
+
+// The numbers of a logarithmic axis over w1 .. w2: the library's own when
+// they stand apart, else the fewest decades left out that make them so.
+LogAxis log_axis(float w1, float w2, float length, float gap) {
+  LogAxis a;
+  a.numbers = log_numbers(w1, w2, false);
+  if (!crowded(a.numbers, length, gap)) return a;
+  a.own = true;
+  const std::vector<AxisNumber> decades = log_numbers(w1, w2, true);
+  if (decades.empty()) {
+    std::vector<AxisNumber> kept;
+    for (const AxisNumber& n : a.numbers)
+      if (kept.empty() || !crowded({kept.back(), n}, length, gap)) kept.push_back(n);
+    a.numbers = kept;
+    return a;
+  }
+  const int nd = static_cast<int>(decades.size());
+  for (int step = 1; step <= nd; ++step) {
+    // Every step-th decade, from one whose exponent step divides where there is one.
+    int first = 0;
+    for (int i = 0; i < std::min(step, nd); ++i)
+      if (decades[static_cast<std::size_t>(i)].expo % step == 0) {
+        first = i;
+        break;
+      }
+    std::vector<AxisNumber> kept;
+    for (int i = first; i < nd; i += step) kept.push_back(decades[static_cast<std::size_t>(i)]);
+    a.numbers = kept;
+    if (!crowded(kept, length, gap)) break;
+  }
+  return a;
+}
+
+// The number nearest the first end of an axis (the left or bottom end), or
+// null.
+const AxisNumber* first_number(const std::vector<AxisNumber>& numbers) {
+  const AxisNumber* first = nullptr;
+  for (const AxisNumber& n : numbers)
+    if (first == nullptr || n.frac < first->frac) first = &n;
+  return first;
+}
+
+// Plans the numbers of the logarithmic axes of a box over the window
+// x1 .. x2, y1 .. y2 with the given options and tick intervals (those of a
+// linear axis, 0 for the library's choice).
+void log_axes(std::string_view xopt, std::string_view yopt, float xtick, float ytick, float x1,
+              float x2, float y1, float y2, LogAxis& xa, LogAxis& ya) {
+  const bool xnum = has_option(xopt, 'N') || has_option(xopt, 'M');
+  const bool ynum = (has_option(yopt, 'N') || has_option(yopt, 'M')) && !has_option(yopt, 'V');
+  const bool xlog = xnum && has_option(xopt, 'L'), ylog = ynum && has_option(yopt, 'L');
+  float width = 0, height = 0, chx = 0, chy = 0, vx1 = 0, vx2 = 0, vy1 = 0, vy2 = 0;
+  if ((!xlog && !ylog) || !panel_size(width, height, chx, chy)) return;
+  cpgqvp(0, &vx1, &vx2, &vy1, &vy2);
+  const float xlen = (vx2 - vx1) * width, ylen = (vy2 - vy1) * height, gap = numbergap * chy;
+  if (xlog) xa = log_axis(x1, x2, xlen, gap);
+  if (ylog) ya = log_axis(y1, y2, ylen, gap);
+
+  // The corner: an x number reaching left of the frame into the y numbers'
+  // column, and a y number reaching below the frame into the x numbers' row.
+  if (!has_option(xopt, 'N') || !has_option(yopt, 'N')) return;
+  auto linear = [](float tick, float w1, float w2) {
+    if (tick == 0) {
+      int sub = 0;
+      tick = cpgrnd(0.2f * std::fabs(w1 - w2), &sub);
+    }
+    return linear_numbers(tick, w1, w2);
+  };
+  const std::vector<AxisNumber> xs = xlog ? xa.numbers : linear(xtick, x1, x2);
+  const std::vector<AxisNumber> ys = ylog ? ya.numbers : linear(ytick, y1, y2);
+  const AxisNumber* xn = first_number(xs);
+  const AxisNumber* yn = first_number(ys);
+  if (xn == nullptr || yn == nullptr) return;
+  const float xreach = 0.5f * text_length(xn->text) - xn->frac * xlen;
+  const float yreach = 0.5f * text_length(yn->text) - yn->frac * ylen;
+  if (!(xreach > cornerx * chy) || !(yreach > 0)) return;
+  LogAxis& gives = xlog ? xa : ya;
+  const float out = (xlog ? xn : yn)->frac;
+  std::vector<AxisNumber> kept;
+  for (const AxisNumber& n : gives.numbers)
+    if (n.frac != out) kept.push_back(n);
+  gives.numbers = kept;
+  gives.own = true;
 }
 
 // The standard viewport of a panel, as PGPLOT has it: a margin of four
@@ -661,10 +843,16 @@ void pgbox(std::string_view xopt, float xtick, int nxsub, std::string_view yopt,
            int nysub) {
   float x1 = 0, x2 = 0, y1 = 0, y2 = 0;
   cpgqwin(&x1, &x2, &y1, &y2);
+  LogAxis xlog, ylog;
+  log_axes(xopt, yopt, xtick, ytick, x1, x2, y1, y2, xlog, ylog);
+  const std::string xown = xlog.own ? without_numbers(xopt) : std::string(xopt);
+  const std::string yown = ylog.own ? without_numbers(yopt) : std::string(yopt);
   const bool xrev = x1 > x2 && !has_option(xopt, 'L');
   const bool yrev = y1 > y2 && !has_option(yopt, 'L');
   if (!xrev && !yrev) {
-    cpgbox(std::string(xopt).c_str(), xtick, nxsub, std::string(yopt).c_str(), ytick, nysub);
+    cpgbox(xown.c_str(), xtick, nxsub, yown.c_str(), ytick, nysub);
+    if (xlog.own) write_numbers(xopt, false, xlog.numbers);
+    if (ylog.own) write_numbers(yopt, true, ylog.numbers);
     return;
   }
   // The library places ticks and numbers as if every axis increased left to
@@ -672,7 +860,7 @@ void pgbox(std::string_view xopt, float xtick, int nxsub, std::string_view yopt,
   // downwards) would get wrong numbers. Such an axis is drawn in a window
   // where it is negated, which puts the ticks on the same round values,
   // without the library's numbers; then its numbers are written here.
-  std::string xo(xopt), yo(yopt);
+  std::string xo(xown), yo(yown);
   if (xrev) reversed_axis(xo, xtick, nxsub, x1, x2);
   if (yrev) reversed_axis(yo, ytick, nysub, y1, y2);
   cpgswin(xrev ? -x1 : x1, xrev ? -x2 : x2, yrev ? -y1 : y1, yrev ? -y2 : y2);
@@ -680,6 +868,8 @@ void pgbox(std::string_view xopt, float xtick, int nxsub, std::string_view yopt,
   cpgswin(x1, x2, y1, y2);
   if (xrev) axis_numbers(xopt, false, xtick, x1, x2);
   if (yrev) axis_numbers(yopt, true, ytick, y1, y2);
+  if (xlog.own) write_numbers(xopt, false, xlog.numbers);
+  if (ylog.own) write_numbers(yopt, true, ylog.numbers);
 }
 void pglabel(std::string_view xlbl, std::string_view ylbl, std::string_view toplbl) {
   const std::string x = plot_text(xlbl), y = plot_text(ylbl), top = plot_text(toplbl);

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -22,10 +24,12 @@ using test::has_text;
 // Float sums over a few hundred bins agree with 1 to this.
 constexpr double sumtol = 1e-5;
 
-// n log10 u values from lo to hi, both ends included.
-std::vector<float> log_axis(int n, float lo, float hi) {
+// n evenly spaced values from lo to hi, both ends included (the axes of
+// the maps and of the orbit picture).
+std::vector<float> axis(int n, float lo, float hi) {
   std::vector<float> v(n);
-  for (int i = 0; i < n; ++i) v[i] = lo + (hi - lo) * static_cast<float>(i) / (n - 1);
+  for (int i = 0; i < n; ++i)
+    v[i] = lo + static_cast<float>(i) / static_cast<float>(n - 1) * (hi - lo);
   return v;
 }
 
@@ -37,7 +41,7 @@ double between(double u1, double u2, double a) {
 
 TEST(RanorbU, AGridFromFarInsideToBeyondTheOrbitHoldsAllOfIt) {
   for (float a : {0.3f, 1.0f, 4.0f}) {
-    const std::vector<float> lu = log_axis(400, -4, std::log10(a) + 0.5f);
+    const std::vector<float> lu = axis(400, -4, std::log10(a) + 0.5f);
     std::vector<float> p(lu.size());
     ranorb_u(static_cast<int>(lu.size()), lu.data(), p.data(), a);
     const double sum = std::accumulate(p.begin(), p.end(), 0.0);
@@ -53,7 +57,7 @@ TEST(RanorbU, AGridFromFarInsideToBeyondTheOrbitHoldsAllOfIt) {
 }
 
 TEST(RanorbU, BinsBeyondTheOrbitAndOrbitsInsideTheGridGetNothing) {
-  const std::vector<float> lu = log_axis(50, 0, 1);  // separations 1 .. 10
+  const std::vector<float> lu = axis(50, 0, 1);  // separations 1 .. 10
   std::vector<float> p(lu.size(), -1);
   ranorb_u(50, lu.data(), p.data(), 0.5f);
   for (float v : p) EXPECT_EQ(v, 0.0f);
@@ -68,34 +72,131 @@ TEST(RanorbU, BinsBeyondTheOrbitAndOrbitsInsideTheGridGetNothing) {
   EXPECT_NEAR(std::accumulate(p.begin(), p.end(), 0.0), std::sqrt(1 - edge * edge / 9), sumtol);
 }
 
-TEST(Ranorb, AnOrbitInsideTheGridSumsToOneAndFollowsTheProjectedDensity) {
-  const int n = 301;
-  std::vector<float> x(n), y(n);
-  for (int i = 0; i < n; ++i) x[i] = y[i] = -3 + 6.0f * static_cast<float>(i) / (n - 1);
-  std::vector<float> p(n * n);
-  const float a = 2;
-  ranorb(n, n, x.data(), y.data(), p.data(), a);
-  double sum = 0, inside = 0;
-  for (int j = 0; j < n; ++j)
-    for (int i = 0; i < n; ++i) {
-      sum += p[j * n + i];
-      if (x[i] * x[i] + y[j] * y[j] < 1) inside += p[j * n + i];
+// Projected positions of planets on circular orbits of radius a, the orbit's
+// normal uniform on the sphere and its phase uniform, counted in the pixels
+// (cells centred on the axis values) of an evenly spaced grid; positions off
+// the grid are dropped. Share per pixel, x fastest.
+std::vector<double> orbit_sample(const std::vector<float>& x, const std::vector<float>& y, double a,
+                                 int nsample, unsigned seed) {
+  const int nx = static_cast<int>(x.size()), ny = static_cast<int>(y.size());
+  const double dx = (double(x.back()) - x.front()) / (nx - 1);
+  const double dy = (double(y.back()) - y.front()) / (ny - 1);
+  std::vector<double> share(static_cast<std::size_t>(nx) * ny, 0.0);
+  std::mt19937_64 rng(seed);
+  std::uniform_real_distribution<double> uni(0, 1);
+  for (int n = 0; n < nsample; ++n) {
+    const double cz = 2 * uni(rng) - 1, phi = 2 * std::numbers::pi * uni(rng);
+    const double sz = std::sqrt(1 - cz * cz);
+    const double nrm[3] = {sz * std::cos(phi), sz * std::sin(phi), cz};
+    // e1 = normal x z-axis (any unit vector for a face-on orbit), e2 = normal x e1.
+    double e1[3] = {nrm[1], -nrm[0], 0};
+    const double l = std::hypot(e1[0], e1[1]);
+    if (l < 1e-12) {
+      e1[0] = 1;
+      e1[1] = 0;
+    } else {
+      e1[0] /= l;
+      e1[1] /= l;
     }
-  EXPECT_NEAR(sum, 1.0, sumtol);
-  // Projected within r < 1 of a = 2: 1 - sqrt(1 - 1/4), to the pixel scale.
-  EXPECT_NEAR(inside, 1 - std::sqrt(0.75), 0.01);
-  // Nothing beyond the rim.
-  for (int j = 0; j < n; ++j)
-    for (int i = 0; i < n; ++i)
-      if (std::hypot(x[i], y[j]) > a + 0.05f) {
-        ASSERT_EQ(p[j * n + i], 0.0f);
+    const double e2[2] = {nrm[1] * e1[2] - nrm[2] * e1[1], nrm[2] * e1[0] - nrm[0] * e1[2]};
+    const double psi = 2 * std::numbers::pi * uni(rng);
+    const double px = a * (std::cos(psi) * e1[0] + std::sin(psi) * e2[0]);
+    const double py = a * (std::cos(psi) * e1[1] + std::sin(psi) * e2[1]);
+    const long i = std::lround((px - x.front()) / dx), j = std::lround((py - y.front()) / dy);
+    if (i < 0 || i >= nx || j < 0 || j >= ny) continue;
+    share[static_cast<std::size_t>(j * nx + i)] += 1.0 / nsample;
+  }
+  return share;
+}
+
+TEST(Ranorb, PixelsHoldTheOrbitsShareAsRandomOrbitsFallIntoThem) {
+  // The orbit picture's grids (x -3 .. 3, y -1.1 .. 1.69 at y0 = 0.35, three
+  // pixels per planet Einstein radius) for q = 0.001 and 0.1 and an orbit of
+  // R_E, and a square grid with an orbit of radius 2. The pixels' sums over
+  // rings about the star (pixels taken by their centres) match the share of
+  // a sample of random orbits in the same pixels.
+  struct Case {
+    int nx, ny;
+    float x1, x2, y1, y2, a;
+  };
+  const Case cases[] = {{569, 265, -3, 3, -1.1f, 1.6899f, 1},
+                        {57, 26, -3, 3, -1.1f, 1.6899f, 1},
+                        {301, 301, -3, 3, -3, 3, 2}};
+  const int nsample = 400000;
+  for (const Case& c : cases) {
+    const std::vector<float> x = axis(c.nx, c.x1, c.x2), y = axis(c.ny, c.y1, c.y2);
+    std::vector<float> p(static_cast<std::size_t>(c.nx) * c.ny);
+    ranorb(c.nx, c.ny, x.data(), y.data(), p.data(), c.a);
+    const std::vector<double> mc = orbit_sample(x, y, c.a, nsample, 7 + c.nx);
+    // Rings in units of a; the last one holds the smoothed rim.
+    const double edges[] = {0, 0.3, 0.66, 0.9, 0.97, 2};
+    double total = 0;
+    for (int k = 0; k + 1 < 6; ++k) {
+      double got = 0, want = 0;
+      for (int j = 0; j < c.ny; ++j)
+        for (int i = 0; i < c.nx; ++i) {
+          const double r = std::hypot(double(x[i]), double(y[j])) / c.a;
+          if (r < edges[k] || r >= edges[k + 1]) continue;
+          got += p[j * c.nx + i];
+          want += mc[j * c.nx + i];
+        }
+      total += got;
+      // The sample's binomial error, five sigma, and where a ring's outer
+      // edge lies within 2h of the rim (h the pixel's side over a), the
+      // smoothing over +-h, which moves a share of order h across it.
+      const double sigma = std::sqrt(want * (1 - want) / nsample);
+      const double h = (double(c.x2) - c.x1) / (c.nx - 1) / c.a;
+      const double tol = 5 * sigma + (edges[k + 1] > 1 - 2 * h ? 0.5 * h : 0.0);
+      EXPECT_NEAR(got, want, tol) << c.nx << "x" << c.ny << " a=" << c.a << " ring " << edges[k]
+                                  << " .. " << edges[k + 1];
+    }
+    EXPECT_NEAR(total, 1.0, sumtol) << c.nx << "x" << c.ny;
+  }
+}
+
+TEST(Ranorb, InsideTheRimAPixelHoldsTheProjectedDensityTimesItsArea) {
+  // On the orbit picture's grid for q = 0.001, every pixel more than five
+  // pixels inside the rim holds g / (2 pi a sqrt(a^2 - r^2)), g its area, to
+  // a per cent (the smoothing averages the density over +-h in radius);
+  // nothing lies farther out than a pixel beyond it.
+  const int nx = 569, ny = 265;
+  const std::vector<float> x = axis(nx, -3, 3), y = axis(ny, -1.1f, 1.6899f);
+  const double dx = 6.0 / (nx - 1), dy = (1.6899 + 1.1) / (ny - 1), g = dx * dy;
+  const double h = std::sqrt(g);
+  std::vector<float> p(static_cast<std::size_t>(nx) * ny);
+  constexpr double densitytol = 0.01;
+  for (float a : {1.0f, 0.5f}) {
+    ranorb(nx, ny, x.data(), y.data(), p.data(), a);
+    int inner = 0;
+    for (int j = 0; j < ny; ++j)
+      for (int i = 0; i < nx; ++i) {
+        const double r = std::hypot(double(x[i]), double(y[j]));
+        const float v = p[j * nx + i];
+        if (r > a + h) {
+          ASSERT_EQ(v, 0.0f) << "a=" << a << " r=" << r;
+        } else if (r < a - 5 * h) {
+          const double want = g / (2 * std::numbers::pi * a * std::sqrt(double(a) * a - r * r));
+          ASSERT_NEAR(v / want, 1.0, densitytol) << "a=" << a << " r=" << r;
+          ++inner;
+        }
       }
-  // An orbit reaching beyond the grid keeps its analytic normalisation: the
-  // share of the orbit inside the grid, less than 1.
-  ranorb(n, n, x.data(), y.data(), p.data(), 3.5f);
-  sum = std::accumulate(p.begin(), p.end(), 0.0);
-  EXPECT_GT(sum, 0.3);
-  EXPECT_LT(sum, 0.95);
+    EXPECT_GT(inner, 1000) << a;
+  }
+}
+
+TEST(Ranorb, AnOrbitReachingBeyondTheGridHoldsTheShareInsideIt) {
+  // No rescaling: the pixels sum to the share of random orbits of radius 3.5
+  // projected into the square -3 .. 3.
+  const int n = 301;
+  const std::vector<float> x = axis(n, -3, 3);
+  std::vector<float> p(static_cast<std::size_t>(n) * n);
+  ranorb(n, n, x.data(), x.data(), p.data(), 3.5f);
+  const int nsample = 400000;
+  const std::vector<double> mc = orbit_sample(x, x, 3.5, nsample, 11);
+  const double want = std::accumulate(mc.begin(), mc.end(), 0.0);
+  const double got = std::accumulate(p.begin(), p.end(), 0.0);
+  EXPECT_LT(want, 0.95);
+  EXPECT_NEAR(got, want, 5 * std::sqrt(want * (1 - want) / nsample));
 }
 
 TEST(DetectionThresholds, DelchiSquareFirstThenTheStandardOnesThatDiffer) {
@@ -145,7 +246,7 @@ void hand_map(int nu, float lu1, float lu2, int na, float delta, F beyond) {
   s.nap = na;
   s.ulog_u.resize(nu);
   s.ap_a.resize(na);
-  const std::vector<float> lu = log_axis(nu, lu1, lu2);
+  const std::vector<float> lu = axis(nu, lu1, lu2);
   for (int i = 1; i <= nu; ++i) s.ulog_u(i) = lu[i - 1];
   for (int j = 1; j <= na; ++j) s.ap_a(j) = -90 + 360.0f * static_cast<float>(j - 1) / (na - 1);
   s.c_ua.resize(nu, na, s.chi2fit);

@@ -647,5 +647,94 @@ TEST_F(Adapter, UnderscoreAndCaretAreNotSubOrSuperscripts) {
   }
 }
 
+// The frame of the first panel of a page of nx by ny panels: its left edge
+// (the first column inked nearly as far down the panel as any), and its top
+// and bottom edges (the first and last rows inked nearly as far across).
+struct Frame {
+  int left = -1, top = -1, bottom = -1;
+};
+Frame first_frame(const test::Picture& p, int nx, int ny) {
+  const int w = p.width / nx, h = p.height / ny;
+  std::vector<int> cols(static_cast<std::size_t>(w)), rows(static_cast<std::size_t>(h));
+  for (int x = 0; x < w; ++x)
+    cols[static_cast<std::size_t>(x)] = p.count(test::inked, x, 0, x, h - 1);
+  for (int y = 0; y < h; ++y)
+    rows[static_cast<std::size_t>(y)] = p.count(test::inked, 0, y, w - 1, y);
+  const int colmost = *std::max_element(cols.begin(), cols.end());
+  const int rowmost = *std::max_element(rows.begin(), rows.end());
+  Frame f;
+  for (int x = 0; x < w && f.left < 0; ++x)
+    if (cols[static_cast<std::size_t>(x)] * 10 >= colmost * 9) f.left = x;
+  for (int y = 0; y < h; ++y)
+    if (rows[static_cast<std::size_t>(y)] * 10 >= rowmost * 9) {
+      if (f.top < 0) f.top = y;
+      f.bottom = y;
+    }
+  return f;
+}
+
+TEST_F(Adapter, NumbersOfLogarithmicAxesStandApart) {
+  // Log-log frames on pages of one and of 2 x 4 panels, as the plots draw
+  // them: spans from a third of a decade to five decades. The numbers of
+  // each axis are runs of ink (rows left of the frame, columns below it)
+  // none longer than the longest number alone, however short the panel:
+  // numbers that ran into one another would make a longer run. At least
+  // one number stands on each axis. Where the first numbers of the two
+  // axes met at the frame's corner, the x axis's gives way: the detection
+  // probability's frame (0.1 .. 100 against 1e-4 .. 1) numbers 1, 10 and
+  // 100 on its x axis.
+  struct Case {
+    int nx, ny;
+    float x1, x2, y1, y2;
+    int xnumbers;  // x numbers right of the corner, or -1 for any
+  };
+  const Case cases[] = {{2, 4, -2, 2, -3.05f, -1.9f, -1},
+                        {2, 4, -2, 2, -2.7f, -2.4f, -1},
+                        {2, 4, -1, 2, -4, 0, 3},
+                        {1, 1, -1, 2, -4, 0, 3},
+                        {2, 4, -2.5f, 2.5f, -5, 0.5f, -1},
+                        {1, 2, -0.3f, 0.4f, -1.2f, 0.3f, -1},
+                        {2, 4, -1.2f, 0.7f, 0.1f, 1.9f, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.nx << "x" << c.ny << " x " << c.x1 << ".." << c.x2 << " y "
+                                    << c.y1 << ".." << c.y2);
+    ASSERT_EQ(pgbegin(0, spec("log.png", "PNG"), c.nx, c.ny), 1);
+    pgscr(0, 1, 1, 1);
+    pgscr(1, 0, 0, 0);
+    pgsch(1.5f);
+    pgenv(c.x1, c.x2, c.y1, c.y2, 0, 30);
+    // The longest number the axes can carry, in pixels of the 800 pixel page.
+    float longest = 0;
+    for (const char* t : {"5\\x10\\u-3\\d", "10\\u-3\\d", "0.05", "5000"}) {
+      float xl = 0, yl = 0;
+      pglen(0, t, xl, yl);
+      longest = std::max(longest, 800 * xl);
+    }
+    pgend();
+    const test::Picture p(dir.file("log.png"), false);
+    ASSERT_GT(p.width, 0);
+    const Frame f = first_frame(p, c.nx, c.ny);
+    ASSERT_GT(f.left, 10);
+    ASSERT_GT(f.bottom, f.top + 20);
+    const int ch = static_cast<int>(std::lround(longest / 3));  // about a character height
+    const int glyphgap = std::max(2, ch / 3);  // gaps between the characters of one number
+    const test::TextRuns y =
+        test::text_runs(p, f.left - 2 * ch, f.left - 3, f.top - ch, f.bottom + 2 * ch, glyphgap);
+    const test::TextRuns x = test::text_runs(p, f.left - 2 * ch, p.width / c.nx - 1, f.bottom + 3,
+                                             f.bottom + 2 * ch, glyphgap, true);
+    EXPECT_GE(y.count, 1);
+    EXPECT_GE(x.count, 1);
+    EXPECT_LE(y.longest, longest + 2) << y.count << " runs";
+    EXPECT_LE(x.longest, longest + 2) << x.count << " runs";
+    if (c.xnumbers > 0) {
+      // Right of the frame's corner: the x numbers but the one at the corner.
+      EXPECT_EQ(test::text_runs(p, f.left + 1, p.width / c.nx - 1, f.bottom + 3, f.bottom + 2 * ch,
+                                glyphgap, true)
+                    .count,
+                c.xnumbers);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zolka

@@ -217,18 +217,29 @@ inline void extent(const Picture& p, bool columns, const std::function<bool(int)
 // y0..y1, such as an axis's numbers: runs of inked rows, apart by more than
 // the gaps between the characters of one text. Counts the texts and the
 // inked rows; texts that run into one another make few, long runs.
+// With across, the texts stand side by side (an x axis's numbers) and the
+// runs are of inked columns. longest is the length of the longest run, from
+// its first inked row (column) to its last.
 struct TextRuns {
   int count = 0;
   int rows = 0;
+  int longest = 0;
 };
-inline TextRuns text_runs(const Picture& p, int x0, int x1, int y0, int y1, int glyphgap = 8) {
+inline TextRuns text_runs(const Picture& p, int x0, int x1, int y0, int y1, int glyphgap = 8,
+                          bool across = false) {
   TextRuns t;
-  int last = y0 - glyphgap - 1;
-  for (int y = std::max(y0, 0); y <= std::min(y1, p.height - 1); ++y) {
-    if (p.count(inked, x0, y, x1, y) == 0) continue;
-    t.count += y - last > glyphgap;
+  const int from = across ? std::max(x0, 0) : std::max(y0, 0);
+  const int to = across ? std::min(x1, p.width - 1) : std::min(y1, p.height - 1);
+  int last = from - glyphgap - 1, start = from;
+  for (int k = from; k <= to; ++k) {
+    if ((across ? p.count(inked, k, y0, k, y1) : p.count(inked, x0, k, x1, k)) == 0) continue;
+    if (k - last > glyphgap) {
+      t.count += 1;
+      start = k;
+    }
     t.rows += 1;
-    last = y;
+    t.longest = std::max(t.longest, k - start + 1);
+    last = k;
   }
   return t;
 }
