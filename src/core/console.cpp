@@ -6,6 +6,8 @@
 #include <cstring>
 #include <iostream>
 
+#include "core/interrupt.h"
+
 namespace zolka::console {
 
 namespace {
@@ -76,6 +78,8 @@ std::string read_line() {
   if (captured) throw EndOfInput();
   flush();
   if (out_failed) throw OutputFailed();
+  check_interrupt();
+  const AtPrompt waiting;
   std::string s;
   if (!std::getline(in(), s)) {
     // A last line without a newline still counts as a line.

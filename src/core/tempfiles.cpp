@@ -70,6 +70,12 @@ void remove_slot(Slot& s) {
 }
 
 extern "C" void on_signal(int sig) {
+  end_by_signal(sig);
+}
+
+}  // namespace
+
+void end_by_signal(int sig) {
   for (Slot& s : slots) remove_slot(s);
   // End as the signal would have ended the program.
   struct sigaction dfl {};
@@ -78,8 +84,6 @@ extern "C" void on_signal(int sig) {
   sigaction(sig, &dfl, nullptr);
   raise(sig);
 }
-
-}  // namespace
 
 void hold_tempfile(const std::string& path) {
   hold(path, 1);

@@ -20,6 +20,9 @@ void hold_pagedir(const std::string& dir);
 void release_tempfile(const std::string& path);
 // Removes every held file and directory and lets them go.
 void remove_tempfiles();
+// Removes every held file and directory and ends the program as signal sig
+// would have ended it. Async-signal-safe: for the signal handlers.
+void end_by_signal(int sig);
 // Installs the signal handlers that remove the held files. Idempotent.
 void install_tempfile_cleanup();
 

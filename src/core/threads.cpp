@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "core/console.h"
+#include "core/interrupt.h"
 #include "core/print.h"
 #include "core/text.h"
 
@@ -115,7 +116,10 @@ void ordered_loop(Workers& workers, int nunits, const std::vector<int>& rowend,
   if (workers.threads() == 1) {
     int u = 1;
     for (int r = 1; r <= nrows; ++r) {
-      for (; u <= rowend[static_cast<std::size_t>(r - 1)]; ++u) unit(u);
+      for (; u <= rowend[static_cast<std::size_t>(r - 1)]; ++u) {
+        check_interrupt();
+        unit(u);
+      }
       after_row(r);
     }
     return;
@@ -147,6 +151,7 @@ void ordered_loop(Workers& workers, int nunits, const std::vector<int>& rowend,
       if (u > nunits || u > stop.load()) break;
       bool ok = true;
       try {
+        check_interrupt();
         unit(u);
       } catch (...) {
         ok = false;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/format.h"
+#include "core/interrupt.h"
 #include "core/print.h"
 #include "core/state.h"
 #include "core/summary_files.h"
@@ -123,6 +124,7 @@ int reconnaissance(const std::string& opt, Workers& workers) {
     ProgramState& w = state();
     int marked = 0;
     for (int k = 1; k <= n1; ++k) {
+      check_interrupt();
       setplanet(opt, par1[k - 1], par2[j - 1]);
       if (imclose(w.upl, w.apl)) {
         map[(j - 1) * n1 + k - 1] = -1;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/interrupt.h"
 #include "core/print.h"
 #include "core/state.h"
 #include "core/text.h"
@@ -237,6 +238,7 @@ void griduqcalc(const std::function<void()>& panel) {
   for (int j = 1; j <= ny; ++j) {
     say(separator, " q", j, " /", ny);
     for (int i = 1; i <= nx; ++i) {
+      check_interrupt();
       const int n = (j - 1) * nx + i;
       say(separator, " q", j, " /", ny, " u", i, " /", nx);
       // From the second cell on this is the best cell so far: every cell's

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/interrupt.h"
 #include "core/print.h"
 #include "core/prompts.h"
 #include "core/state.h"
@@ -90,6 +91,7 @@ void hone() {
   for (int j = 1; j <= na; ++j) {
     const float alpha = s.ap_a(j);
     for (int i = 1; i <= nu; ++i) {
+      check_interrupt();
       const float c = s.c_ua(i, j);
       const float gain = s.chi2fit - c;
       if (!(gain > s.delchi2)) continue;

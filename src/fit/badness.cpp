@@ -3,15 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
-#include "fit/packing.h"
-#include "fit/prediction.h"
-#include "lens/point_lens.h"
-#include "numeric/stats.h"
+#include "core/interrupt.h"
 #include "core/print.h"
 #include "core/state.h"
 #include "core/text.h"
+#include "fit/packing.h"
+#include "fit/prediction.h"
+#include "lens/point_lens.h"
 #include "model/current_site.h"
 #include "model/photometry.h"
+#include "numeric/stats.h"
 
 namespace zolka {
 
@@ -262,6 +263,8 @@ void badness(float& bof, int& nd, int& np) {
 }
 
 float abof(const float* p) {
+  // Every fit polls for Ctrl-C here, once per evaluation.
+  check_interrupt();
   desafe(p);
   // Inside the simplex nothing reads the stored magnitudes or the seeing
   // corrections, and the fit refreshes both after it (fit0: fitfsfb and

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/format.h"
+#include "core/interrupt.h"
 #include "core/print.h"
 #include "core/state.h"
 #include "core/summary_files.h"
@@ -80,6 +81,7 @@ void fit0(int& niter, float ftol, int nloop, int n, float& bof) {
   int total = 0;
   float previous = bof;
   for (int loop = 1; loop <= nloop; ++loop) {
+    check_interrupt();
     // Every vertex starts at p - dp/(np + 1); vertex j then moves by dp_j
     // along parameter j, so the centroid is exactly p.
     for (int vx = 1; vx <= nv; ++vx) {
@@ -188,6 +190,13 @@ void fitloops(int n, int nloop) {
     }
     append(line, "**");
     say(line);
+    // The simplex's last evaluation was not necessarily at the vertex it
+    // returned: evaluate the fitted model once, so that the per-site
+    // chi-squares and the error-bar scales of the other sites reported (and
+    // kept) belong to it.
+    int nd = 0, np = 0;
+    float fitted = 0;
+    badness(fitted, nd, np);
     say_fitmodel(n);
     multisitereport();
     if (best >= bof) {
@@ -253,7 +262,8 @@ void fitsummary(int unit) {
   append_item(line, b / (1 + b), "(f14.2)");
   stowall();
 
-  const int w = std::min(s.npfit, 7);
+  const int npfit = s.npfit;
+  const int w = std::min(npfit, 7);
   if (w >= 4) {
     // The nested fits start without blend, baseline noise or error-bar
     // scale; each further parameter then comes back at its fitted value.
@@ -311,6 +321,9 @@ void fitsummary(int unit) {
   }
   summary_line(unit, line);
   restoreall();
+  // The nested fits are the summary's own: the count of the fit it
+  // summarises stays, so that later reports say what was fitted.
+  s.npfit = npfit;
 }
 
 void noplanetfit() {

@@ -229,11 +229,13 @@ void eplot() {
   pgsci(s.kolor_label);
   pglabel(xlabel, etalabel, n > 0 ? event_title() : "Normalised Residuals");
   legend();
-  if (n < 1) return;
-  pgxys(x, y, zero, zero);
-
+  // The summary line is written with or without points; without any, the
+  // extremes of the residuals are 0.
   float etamin = 0, etamax = 0;
-  mnmx(n, &y(1), etamin, etamax);
+  if (n > 0) {
+    pgxys(x, y, zero, zero);
+    mnmx(n, &y(1), etamin, etamax);
+  }
   std::string line = " " + std::string(trimmed(s.datfile));
   line +=
       format("(i5,i3,f10.4,f10.5,f8.2,2f8.1)",

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/console.h"
+#include "core/interrupt.h"
 #include "core/print.h"
 #include "core/prompts.h"
 #include "core/state.h"
@@ -26,8 +27,10 @@ namespace {
 constexpr int defaultn = 51;        // grid values at first use
 constexpr float ln10 = 2.3025851f;  // ln 10: d(10^x)/dx = 10^x ln 10
 constexpr float movedb = 0.01f;     // relative change of b0 taken as a fit moving it
-constexpr float maxlogb = 10;       // largest |log10 b| an L range may reach
-constexpr int savedlens = 7;        // parameters saved at the best grid value
+// Largest |log10 b| an L range may reach: beyond it the prior's square of b
+// leaves a 32-bit real, every -2lnL is infinite and the posterior undefined.
+constexpr float maxlogb = 15;
+constexpr int savedlens = 7;  // parameters saved at the best grid value
 
 // The menu's description of each variable.
 const char* varname(char var) {
@@ -160,6 +163,7 @@ void gridfits() {
   float bof = 0;
   cpu();
   for (int i = 0; i <= g.n; ++i) {
+    check_interrupt();
     const int j = std::max(i, 1);
     float dbdx = 0;
     const float b = blendratio(g.gridvar, g.par_1(j), dbdx);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/interrupt.h"
 #include "core/print.h"
 #include "core/prompts.h"
 #include "core/state.h"
@@ -22,9 +23,12 @@ namespace {
 constexpr int roughn = 21;              // suggested rough grid, points per axis
 constexpr int finern = 51;              // suggested finer grid
 constexpr float quarterdex = 0.60206f;  // log10 4: the log-log range below its top end
-constexpr float maxlogrange = 10;       // largest |log10 f| or |log10 sig0| a range may reach
-constexpr float maxlinrange = 1e10f;    // largest f or sig0 a linear range may reach
-constexpr float tinysig0 = 1e-10f;      // floor of sig0 before its logarithm, mag
+// Ranges may run either way and far out; only values whose squares (with the
+// error bars and fluxes they multiply) would leave a 32-bit real are refused,
+// since every cell's -2lnL would then be infinite and the map unusable.
+constexpr float maxlogrange = 15;     // largest |log10 f| or |log10 sig0| a range may reach
+constexpr float maxlinrange = 1e15f;  // largest f or sig0 a linear range may reach
+constexpr float tinysig0 = 1e-10f;    // floor of sig0 before its logarithm, mag
 
 const char* xlabel() {
   return state().sigmagrid.loglog ? " Log( f = error bar scale )" : " f = error bar scale";
@@ -152,6 +156,7 @@ void grid2d() {
   cpu();
   for (int j = 1; j <= ny; ++j) {
     for (int i = 1; i <= nx; ++i) {
+      check_interrupt();
       const int cell = (j - 1) * nx + i;
       restorepar(g.nsave);
       s.sigmag0 = axisvalue(s.ploty(j));
@@ -201,6 +206,7 @@ void scan1d() {
   g.ibest1 = 1;
   cpu();
   for (int i = 1; i <= nx; ++i) {
+    check_interrupt();
     s.erbscl = axisvalue(s.plotx(i));
     stowsite(1);
     s.npfit = 6;
@@ -228,6 +234,7 @@ void finalfits() {
   restorepar(g.nsave);
   say("grid best", g.best, " sig0", s.sigmag0, " f", s.erbscl);
   for (int k = 1; k <= 3; ++k) {
+    check_interrupt();
     s.npfit = 7;
     fit1(nits, s.npfit, bof);
     say("Fit-7:", bof, " sig0", s.sigmag0, " f", s.erbscl);
@@ -289,12 +296,15 @@ bool sigmarange(char axis, float a, float b) {
   float nlo = a, nhi = b;
   bool ok = false;
   if (g.loglog) {
+    // Both ends taken, in either order.
     if (nhi == nlo) nhi = nlo + 0.5f;
-    ok = nhi > nlo && std::fabs(nlo) <= maxlogrange && std::fabs(nhi) <= maxlogrange;
+    ok = std::fabs(nlo) <= maxlogrange && std::fabs(nhi) <= maxlogrange;
   } else {
+    // The minimum at least 0; a maximum not above it keeps the old one, which
+    // may leave the range reversed. A range of one value has no cells apart.
     nlo = std::max(0.0f, a);
     nhi = b > nlo ? b : hi;
-    ok = nhi > nlo && nhi <= maxlinrange;
+    ok = nhi != nlo && nlo <= maxlinrange && nhi <= maxlinrange;
   }
   if (!ok) {
     invalid();

@@ -9,7 +9,11 @@
 //   n_1 lines  i par_1(i)
 //   n_2 lines  k par_2(k)
 //   i k delta  for k = 1 .. n_2 (outer), i = 1 .. n_1 (inner), with
-//              delta = chi2_12(i, k) - chi2ref, only where |delta| > 0.001;
+//              delta = chi2_12(i, k) - chi2ref, only where |delta| > 0.001:
+//              the chi-square with the planet minus the reference (the fit
+//              without it), negative where the planet improves the fit -- the
+//              opposite sign of the delta chi-square the screen, fort.20 and
+//              the map display show;
 //              the last point (n_1, n_2) always, so the extent shows even
 //              when the map is flat
 //   the parameter block, EVENT .. the last site's ERBSCL

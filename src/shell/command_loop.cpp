@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/console.h"
+#include "core/interrupt.h"
 #include "core/print.h"
 #include "core/prompts.h"
 #include "core/state.h"
@@ -129,6 +130,29 @@ void banner() {
   console::line(frame);
 }
 
+namespace {
+
+// Runs one command so that Ctrl-C can stop it (see core/interrupt.h): the
+// state is copied first, and a stopped command gets it back whole, with its
+// temporary files removed and any plot it had opened closed.
+void run_stoppable(const Command& c, const Reply& r) {
+  ProgramState before = state();
+  try {
+    const Interruptible running;
+    c.run(r);
+  } catch (const Interrupted&) {
+    remove_tempfiles();
+    ProgramState& s = state();
+    if (s.iopen != 0 && s.closeplot) s.closeplot();
+    s = std::move(before);
+    clear_interrupt();
+    say();
+    diag("** INTERRUPTED: " + r.word + " stopped; model, data and maps as before it. :(((.");
+  }
+}
+
+}  // namespace
+
 bool dispatch(const std::string& reply) {
   Reply r;
   r.raw = reply;
@@ -137,7 +161,7 @@ bool dispatch(const std::string& reply) {
   for (const Command& c : table()) {
     if (!c.matches(r)) continue;
     if (!c.run) return true;
-    c.run(r);
+    run_stoppable(c, r);
     return c.after == After::menu;
   }
   // Anything else shows the menu again, without a message.
@@ -190,6 +214,7 @@ int finish(int status) {
 int run_program() {
   ProgramState& s = state();
   install_tempfile_cleanup();
+  install_interrupt();
   if (!console::output_open()) return 1;
   try {
     s.version = programversion;

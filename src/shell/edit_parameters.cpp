@@ -260,26 +260,40 @@ bool editsiteparm(int l, const std::string& w) {
   return true;
 }
 
-// Reads the four values of editlens: t0 in 64 bits (it sets hjd0), the others
-// in 32. An empty field between commas keeps the value passed in. False when
-// a line held an unreadable value.
+// Reads the four values of editlens from one reply: t0 in 64 bits (it sets
+// hjd0), the others in 32. An empty field between commas keeps the value
+// passed in. A blank reply sets none. False, after a message that says what
+// is wrong, when the reply held an unreadable value or fewer than four.
 bool read_lens(double& t0, float v[3], bool& none) {
+  static const char* const names[] = {"t0", "te", "y0", "mag"};
   none = false;
+  const std::string line = console::read_line();
+  if (len1(line) == 0) {
+    none = true;
+    return true;
+  }
+  double t = t0;
+  float w[3] = {v[0], v[1], v[2]};
+  ValueReader r(line, ValueReader::fields);
   int n = 0;
-  while (n < 4) {
-    const std::string line = console::read_line();
-    if (n == 0 && len1(line) == 0) {
-      none = true;
-      return true;
-    }
-    ValueReader r(line, ValueReader::fields);
-    while (n < 4) {
-      const ValueReader::Status st = n == 0 ? r.next(t0) : r.next(v[n - 1]);
-      if (st == ValueReader::none) break;
-      if (st == ValueReader::bad) return false;
-      ++n;
+  for (; n < 4; ++n) {
+    const ValueReader::Status st = n == 0 ? r.next(t) : r.next(w[n - 1]);
+    if (st == ValueReader::none) break;
+    if (st == ValueReader::bad) {
+      diag(std::string("** INVALID REPLY: ") + names[n] +
+           " is not a number.  Give t0,te,y0,mag, or a blank reply to keep the old values. :(((.");
+      return false;
     }
   }
+  if (n < 4) {
+    std::string missing = names[n];
+    for (int k = n + 1; k < 4; ++k) missing += std::string(",") + names[k];
+    diag("** INVALID REPLY: " + std::to_string(n) + (n == 1 ? " value, " : " values, ") + missing +
+         " missing.  Give t0,te,y0,mag, or a blank reply to keep the old values. :(((.");
+    return false;
+  }
+  t0 = t;
+  for (int k = 0; k < 3; ++k) v[k] = w[k];
   return true;
 }
 

@@ -37,15 +37,15 @@ void report() {
 
 void show_menu(int first, int last) {
   const ProgramState& s = state();
-  say("S ... Sites to rebin", first, last, " of", s.nloc);
-  say("D ... Days/bin", s.binday);
-  say("C ... CLIP", s.binsigclip, " sigma");
-  say("A ... AGE >", s.binyear, " yr");
-  say("O ... Outside", s.binte, " t_E =", s.binte * s.te, " days");
-  say("P ... Plot lightcurve");
-  say("T ... Time range on plot", s.tbeg, s.tend);
-  say("B ... Bin <", s.binday, " d. Age >", s.binyear, " yr. Outside", s.binte, " t_E");
-  say("Q ... Quit");
+  say(" S ... Sites to rebin", first, last, " of", s.nloc);
+  say(" D ... Days/bin", s.binday);
+  say(" C ... CLIP", s.binsigclip, " sigma");
+  say(" A ... AGE >", s.binyear, " yr");
+  say(" O ... Outside", s.binte, " t_E =", s.binte * s.te, " days");
+  say(" P ... Plot lightcurve");
+  say(" T ... Time range on plot", s.tbeg, s.tend);
+  say(" B ... Bin <", s.binday, " d. Age >", s.binyear, " yr. Outside", s.binte, " t_E");
+  say(" Q ... Quit");
 }
 
 void choose_sites(int& first, int& last) {

@@ -90,6 +90,7 @@ TEST(WriteFileWhole, FifoWrittenInPlace) {
     ok = write_file_whole(fifo, "down the pipe\n", why);
     if (!ok) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+  test::release_fifo_reader(fifo);  // should the write never have come
   reader.join();
   EXPECT_TRUE(ok) << why;
   EXPECT_EQ(got, "down the pipe\n");

@@ -126,12 +126,14 @@ TEST(DiagnosticSession, RebinningRefusesBadSettingsAndRanges) {
   const std::size_t last = out.rfind(" BASELINE REBINNING");
   ASSERT_NE(last, std::string::npos);
   const std::string menu = out.substr(last);
-  EXPECT_TRUE(has_text(menu, " S ... Sites to rebin 2 3 of 3\n"));
-  EXPECT_TRUE(has_text(menu, " D ... Days/bin 7.0\n"));
-  EXPECT_TRUE(has_text(menu, " C ... CLIP 2.0 sigma\n"));
-  EXPECT_TRUE(has_text(menu, " A ... AGE > 0.0 yr\n"));
-  EXPECT_TRUE(has_text(menu, " O ... Outside 1.0 t_E ="));
-  EXPECT_TRUE(has_text(out, " S ... Sites to rebin 1 3 of 3\n"));
+  // The nine option lines, each with two leading blanks as in the S and BB menus.
+  EXPECT_TRUE(has_text(menu,
+                       "\n  S ... Sites to rebin 2 3 of 3\n  D ... Days/bin 7.0\n"
+                       "  C ... CLIP 2.0 sigma\n  A ... AGE > 0.0 yr\n  O ... Outside 1.0 t_E ="));
+  EXPECT_TRUE(has_text(menu, " days\n  P ... Plot lightcurve\n  T ... Time range on plot "));
+  EXPECT_TRUE(
+      has_text(menu, "\n  B ... Bin < 7.0 d. Age > 0.0 yr. Outside 1.0 t_E\n  Q ... Quit\n"));
+  EXPECT_TRUE(has_text(out, "\n  S ... Sites to rebin 1 3 of 3\n"));
   EXPECT_FALSE(has_text(out, "lcrebin"));
 }
 

@@ -99,5 +99,29 @@ TEST(EditSession, BadAnswersKeepTheProgramGoing) {
   EXPECT_FALSE(has_text(out, "b=-1.00"));
 }
 
+TEST(EditSession, LensEditorRefusesShortRepliesAndABlankOneLeaves) {
+  TempDir dir;
+  write_example(dir);
+  // Three values, a trailing comma, a letter: each refused with what is
+  // missing or wrong; the blank reply keeps the old lens and leaves, so the
+  // lines after it are read as the script meant them.
+  const auto r = run_zolka(
+      "D\n@OB08123\nE\nLE\n4560 20 0.1\n4560,20,0.1,\n4560 20 x 17\n\nOK\n$echo after the "
+      "editor\nE\nLE\n4561.5,21,0.2,17.5\nOK\nE\nLE\n\nOK\n",
+      dir.path());
+  EXPECT_EQ(r.status, 0);
+  const std::string& out = r.output;
+  EXPECT_EQ(test::occurrences(out, " New lens t0,te,y0,mag: "), 6);
+  EXPECT_EQ(test::occurrences(out,
+                              "** INVALID REPLY: 3 values, mag missing.  Give t0,te,y0,mag, "
+                              "or a blank reply to keep the old values. :(((."),
+            2);
+  EXPECT_EQ(test::occurrences(out, "** INVALID REPLY: y0 is not a number."), 1);
+  EXPECT_EQ(test::occurrences(out, " Keeping old values."), 2);
+  EXPECT_TRUE(has_text(out, "\nafter the editor\n"));
+  // The last reply, whole, is taken.
+  EXPECT_TRUE(has_text(out, " Old lens t0,te,y0,mag: 4561.5 21.0 0.2"));
+}
+
 }  // namespace
 }  // namespace zolka

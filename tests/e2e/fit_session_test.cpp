@@ -148,5 +148,46 @@ TEST(FitSession, RealEvents) {
   }
 }
 
+// The per-site lines of a report: those that begin "   fs/f1=" after `from`.
+std::vector<std::string> site_lines(const std::string& out, std::size_t from) {
+  const std::string head = "\n   fs/f1=";
+  std::vector<std::string> lines;
+  for (std::size_t at = out.find(head, from); at != std::string::npos;
+       at = out.find(head, at + 1)) {
+    const std::size_t end = out.find('\n', at + 1);
+    lines.push_back(out.substr(at + 1, end - at - 1));
+    if (out.compare(end, head.size(), head) != 0) break;
+  }
+  return lines;
+}
+
+TEST(FitSession, SiteTableAfterEachLoopIsThatOfTheFittedModel) {
+  TempDir dir;
+  sim::SimEvent ev;
+  ev.event = "OB08124";
+  ev.t0 = 4567.8;
+  ev.te = 25;
+  ev.u0 = 0.1f;
+  ev.seed = 22;
+  ev.sites = {{'O', 300, 17.2f, 0.3f, 'I', 1.3f}, {'K', 200, 17.8f, 0.5f, 'R', 0.8f}};
+  sim::write_event(ev, dir.path().string(), "zolka::sim::write_event in fit_session_test");
+  // One loop of a 7-parameter fit, then the menu shown twice more: the site
+  // table the loop reports is what the menus show for the same model (the
+  // simplex's last evaluation is not at the vertex it returns).
+  const auto r = run_zolka("D\n@OB08124\nF\n7 1\n\n\n", dir.path());
+  EXPECT_EQ(r.status, 0);
+  const std::string& out = r.output;
+  const std::size_t loop = out.rfind(" ** Fit 7.1 ");
+  ASSERT_NE(loop, std::string::npos);
+  const std::vector<std::string> fitted = site_lines(out, loop);
+  ASSERT_EQ(fitted.size(), 2u);
+  const std::size_t menu1 = out.find("ZOLKA menu:", loop);
+  ASSERT_NE(menu1, std::string::npos);
+  const std::size_t menu2 = out.find("ZOLKA menu:", menu1 + 1);
+  ASSERT_NE(menu2, std::string::npos);
+  EXPECT_EQ(site_lines(out, menu1), fitted);
+  EXPECT_EQ(site_lines(out, menu2), fitted);
+}
+
 }  // namespace
 }  // namespace zolka

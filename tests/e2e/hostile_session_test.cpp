@@ -74,6 +74,7 @@ TEST(HostileSession, PlotIntoSpecialFiles) {
   std::string script = std::string(load) + "M\nP\nlink.ps\n\n\nM\nP\npipe.ps\n\n";
   if (havenode) script += "M\nP\nnull\n\n";
   const auto r = run_zolka(script + "Q\nY\n", dir.path());
+  test::release_fifo_reader(fifo);  // should the program never have opened the pipe
   reader.join();
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir.path() / "link.ps")));

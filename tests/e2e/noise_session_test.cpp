@@ -32,10 +32,10 @@ void write_noise_event(const TempDir& dir) {
 TEST(NoiseSession, SigmaGridWithBadRepliesThenATinyGridToTheNullDevice) {
   TempDir dir;
   write_noise_event(dir);
-  // Load, fit; S: a negative mode, a reversed range, an unknown option, then
+  // Load, fit; S: a negative mode, a range beyond 1e15, an unknown option, then
   // a 3 x 2 log-log grid drawn on the null device; quit S and the program.
   const auto r = run_zolka(
-      "D\n@OB08321\nF\n5 1\nS\nL\n-1\nX\n0.5 -0.5\nW\nN\n3 2\nG\nN\n\nQ\nQ\nY\n", dir.path());
+      "D\n@OB08321\nF\n5 1\nS\nL\n-1\nX\n0.5 -20\nW\nN\n3 2\nG\nN\n\nQ\nQ\nY\n", dir.path());
   EXPECT_EQ(r.status, 0);
   const std::string& out = r.output;
   EXPECT_TRUE(has_text(out, " gridsigma ************ 330\n"));

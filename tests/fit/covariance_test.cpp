@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <string>
 #include <vector>
 
 #include "fit/badness.h"
@@ -85,27 +88,96 @@ class Covariance : public ::testing::Test {
   }
 };
 
-TEST_F(Covariance, OneSiteMatchesTheLinearTheory) {
-  // Exact data, so the model sits at the minimum; the covariance of the
-  // fluxes alone (t0, tE, u0 held) is the weighted straight-line theory.
-  test::store_sites(
-      {test::exact_site(2454000.0, 20, 0.3f, 1.5f, 0.5f, 60, 2453960, 2454040, 0.01f)});
-  test::set_model(2454000.0, 20, 0.3f);
-  ProgramState& s = state();
-  fitted_fluxes_then_covariance(true);
-  EXPECT_EQ(s.ncovdim, 5);
-  EXPECT_EQ(s.name_p(1), "t0");
-  EXPECT_EQ(s.name_p(4), "fs(S1)");
-  EXPECT_EQ(s.name_p(5), "f0(S1)");
-  EXPECT_FLOAT_EQ(s.par_p(5), s.fs_l(1) + s.fb_l(1));
-  for (int k = 1; k <= 5; ++k) {
-    EXPECT_GT(s.sig_p(k), 0) << k;
-    EXPECT_FLOAT_EQ(s.cov_pp(k, k), 1) << k;
-    for (int j = 1; j <= 5; ++j) EXPECT_EQ(s.cov_pp(j, k), s.cov_pp(k, j));
+// Inverse of a small symmetric positive-definite matrix by Gauss-Jordan
+// elimination without pivoting, in double precision (rows of a vector).
+std::vector<std::vector<double>> inverse(std::vector<std::vector<double>> a) {
+  const std::size_t n = a.size();
+  std::vector<std::vector<double>> inv(n, std::vector<double>(n, 0));
+  for (std::size_t i = 0; i < n; ++i) inv[i][i] = 1;
+  for (std::size_t c = 0; c < n; ++c) {
+    const double p = a[c][c];
+    for (std::size_t j = 0; j < n; ++j) {
+      a[c][j] /= p;
+      inv[c][j] /= p;
+    }
+    for (std::size_t r = 0; r < n; ++r) {
+      if (r == c) continue;
+      const double f = a[r][c];
+      for (std::size_t j = 0; j < n; ++j) {
+        a[r][j] -= f * a[c][j];
+        inv[r][j] -= f * inv[c][j];
+      }
+    }
   }
-  EXPECT_NE(console.output().find("OK :)"), std::string::npos);
-  // sigm0: the relative error of the baseline flux in magnitudes.
-  EXPECT_NEAR(s.sigm0, 1.0857362f * s.sigf0 / (s.fs_l(1) + s.fb_l(1)), 1e-9);
+  return inv;
+}
+
+TEST_F(Covariance, OneSiteMatchesTheLinearTheory) {
+  // Exact data, so the model sits at the minimum, and the covariance of
+  // (t0, tE, u0, fs, f0) is the linear theory's (J^T W J)^-1, with J the
+  // derivatives of the model flux F = fs (A - 1) + f0 at every point and
+  // W = 1/sigma^2. J is written out here from the point lens,
+  //   A(u) = (u^2 + 2)/(u sqrt(u^2 + 4)),  dA/du = -8/(u^2 (u^2 + 4)^1.5),
+  //   u^2 = u0^2 + tau^2,  tau = (t - t0)/tE,
+  // in double precision, for several models.
+  struct Case {
+    float te, u0, fs, fb, sig;
+    int n;
+  };
+  const Case cases[] = {{20, 0.3f, 1.5f, 0.5f, 0.01f, 60},
+                        {35, 0.05f, 0.8f, 0.1f, 0.02f, 120},
+                        {12, 0.8f, 2.0f, 1.0f, 0.005f, 40}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("tE " + std::to_string(c.te) + " u0 " + std::to_string(c.u0));
+    reset_state();
+    const double t0 = 2454000.0;
+    const std::vector<test::Pt> pts =
+        test::exact_site(t0, c.te, c.u0, c.fs, c.fb, c.n, t0 - 2 * c.te, t0 + 2 * c.te, c.sig);
+    test::store_sites({pts});
+    test::set_model(t0, c.te, c.u0);
+    ProgramState& s = state();
+    fitted_fluxes_then_covariance(true);
+    ASSERT_EQ(s.ncovdim, 5);
+    EXPECT_EQ(s.name_p(1), "t0");
+    EXPECT_EQ(s.name_p(4), "fs(S1)");
+    EXPECT_EQ(s.name_p(5), "f0(S1)");
+    EXPECT_FLOAT_EQ(s.par_p(5), s.fs_l(1) + s.fb_l(1));
+
+    std::vector<std::vector<double>> h(5, std::vector<double>(5, 0));
+    for (const test::Pt& p : pts) {
+      const double tau = (p.hjd - t0) / c.te;
+      const double u = std::sqrt(double(c.u0) * c.u0 + tau * tau);
+      const double a = (u * u + 2) / (u * std::sqrt(u * u + 4));
+      const double dadu = -8 / (u * u * std::pow(u * u + 4, 1.5));
+      const double g[5] = {c.fs * dadu * (-tau / (u * c.te)),
+                           c.fs * dadu * (-tau * tau / (u * c.te)), c.fs * dadu * (c.u0 / u), a - 1,
+                           1};
+      const double w = 1 / (double(p.sig) * p.sig);
+      for (int j = 0; j < 5; ++j)
+        for (int k = 0; k < 5; ++k) h[j][k] += g[j] * g[k] * w;
+    }
+    const std::vector<std::vector<double>> cov = inverse(h);
+    // Tolerance: the program builds the curvature from single-precision
+    // values; relative errors of a few float epsilons grow by the inflation
+    // 1/(1 - R^2) of the most correlated parameter (the largest diagonal
+    // element of the inverse correlation matrix).
+    double inflation = 1;
+    for (int k = 0; k < 5; ++k) inflation = std::max(inflation, cov[k][k] * h[k][k]);
+    const double tol = 64 * std::numeric_limits<float>::epsilon() * inflation;
+    for (int j = 1; j <= 5; ++j) {
+      const double sig = std::sqrt(cov[j - 1][j - 1]);
+      EXPECT_NEAR(s.sig_p(j), sig, tol * sig) << s.name_p(j);
+      EXPECT_FLOAT_EQ(s.cov_pp(j, j), 1) << j;
+      for (int k = 1; k < j; ++k) {
+        const double r = cov[j - 1][k - 1] / (sig * std::sqrt(cov[k - 1][k - 1]));
+        EXPECT_NEAR(s.cov_pp(j, k), r, tol) << s.name_p(j) << " vs " << s.name_p(k);
+        EXPECT_EQ(s.cov_pp(j, k), s.cov_pp(k, j));
+      }
+    }
+    EXPECT_NE(console.output().find("OK :)"), std::string::npos);
+    // sigm0: the relative error of the baseline flux in magnitudes.
+    EXPECT_NEAR(s.sigm0, 1.0857362f * s.sigf0 / (s.fs_l(1) + s.fb_l(1)), 1e-9);
+  }
   // Pairs out of 10, listed largest first, each once.
   console.clear();
   showbigcov(0.5f);

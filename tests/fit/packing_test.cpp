@@ -55,35 +55,60 @@ TEST(Packing, PeakTimeKeepsItsDoublePrecision) {
 }
 
 TEST(Packing, RoundTrip) {
-  test::CapturedConsole console;
-  reset_state();
-  ProgramState& s = state();
-  s.mjd0 = 2450000;
-  s.hjd0 = 2454567.8123;
-  s.te = 23.4f;
-  s.y0 = 0.0123f;
-  s.sigmag0 = 0.03f;
-  s.erbscl = 1.7f;
-  s.npfit = 7;
-  std::array<float, maxslots> p{}, dp{};
-  safe(p.data(), dp.data());
-  EXPECT_EQ(s.safety(3), 4568);  // K, the nearest whole day
-  EXPECT_NEAR(p[0], 4567.8123 - 4568, 1e-3);
-  EXPECT_EQ(s.kpar(3), 1);
-  EXPECT_EQ(s.kpar(5), 3);
-  const double hjd0 = s.hjd0;
-  const float te = s.te, y0 = s.y0;
-  s.hjd0 = 0;
-  s.te = 1;
-  s.y0 = 1;
-  desafe(p.data());
-  EXPECT_LT(std::fabs(s.hjd0 - hjd0) * 86400, 50);
-  EXPECT_NEAR(s.te, te, 4 * te * 1.2e-7);
-  EXPECT_NEAR(s.y0, y0, 1e-3 * y0);
-  EXPECT_EQ(s.a0, atotl(s.y0));
-  EXPECT_NEAR(s.sigmag0, 0.03f, 1e-6);
-  EXPECT_EQ(s.sigmag0_l(1), s.sigmag0);
-  EXPECT_NEAR(s.erbscl, 1.7f, 1e-6);
+  // Packing then unpacking without a step: each quantity comes back to the
+  // rounding of its slot. t0: half a float spacing of the packed offset from
+  // the whole day, plus a double spacing of hjd0. te: a float spacing of
+  // log10 te, times ln 10 te. y0: the slot holds v = log10(A0 - 1); a float
+  // spacing of v moves A0 by ln 10 (A0 - 1) dv and y0 (dy0/dA0 from the point
+  // lens, in double) with it, plus a few float spacings of the conversions.
+  struct Case {
+    double hjd0;
+    float te, y0;
+  };
+  const Case cases[] = {{2454567.8123, 23.4f, 0.0123f},
+                        {2459001.4999, 1.5f, 0.9f},
+                        {2450001.25, 300.0f, 0.001f},
+                        {2456789.0001, 80.0f, 0.3f}};
+  const auto apoint = [](double u) { return (u * u + 2) / (u * std::sqrt(u * u + 4)); };
+  const auto spacing = [](float v) {
+    return std::nextafter(std::fabs(v), INFINITY) - std::fabs(v);
+  };
+  for (const Case& c : cases) {
+    test::CapturedConsole console;
+    reset_state();
+    ProgramState& s = state();
+    s.mjd0 = 2450000;
+    s.hjd0 = c.hjd0;
+    s.te = c.te;
+    s.y0 = c.y0;
+    s.sigmag0 = 0.03f;
+    s.erbscl = 1.7f;
+    s.npfit = 7;
+    std::array<float, maxslots> p{}, dp{};
+    safe(p.data(), dp.data());
+    const long long k = std::llround(c.hjd0 - 2450000);
+    EXPECT_EQ(s.safety(3), k) << c.hjd0;  // K, the nearest whole day
+    EXPECT_EQ(s.kpar(3), 1);
+    EXPECT_EQ(s.kpar(5), 3);
+    s.hjd0 = 0;
+    s.te = 1;
+    s.y0 = 1;
+    desafe(p.data());
+    const double t0tol = 0.5 * spacing(p[0]) + 2 * std::nextafter(c.hjd0, INFINITY) - 2 * c.hjd0;
+    EXPECT_NEAR(s.hjd0, c.hjd0, t0tol) << std::setprecision(15) << c.hjd0;
+    const double tetol = 2 * std::log(10.0) * c.te * spacing(p[1]) + 2 * spacing(c.te);
+    EXPECT_NEAR(s.te, c.te, tetol) << c.hjd0;
+    const double a0 = apoint(c.y0);
+    const double dydA = 1e-6 * c.y0 / (apoint(c.y0 * (1 - 1e-6)) - a0);  // < 0
+    const double y0tol =
+        std::fabs(dydA) * std::log(10.0) * (a0 - 1) * 2 * spacing(p[2]) + 8 * spacing(c.y0);
+    EXPECT_NEAR(s.y0, c.y0, y0tol) << c.hjd0;
+    EXPECT_EQ(s.a0, atotl(s.y0));
+    // sig0 and f: log10 in slots 4 and 5, as te.
+    EXPECT_NEAR(s.sigmag0, 0.03f, 2 * std::log(10.0) * 0.03 * spacing(p[3]) + 2 * spacing(0.03f));
+    EXPECT_EQ(s.sigmag0_l(1), s.sigmag0);
+    EXPECT_NEAR(s.erbscl, 1.7f, 2 * std::log(10.0) * 1.7 * spacing(p[4]) + 2 * spacing(1.7f));
+  }
 }
 
 TEST(Packing, ImpactParameterStaysFiniteAndAboveItsFloor) {

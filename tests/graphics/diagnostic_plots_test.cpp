@@ -144,7 +144,17 @@ TEST_F(Panel, ResidualsWithoutDataDrawTheDefaultWindow) {
   const std::string out = con.output();
   EXPECT_NE(out.find(" y: -0.05 0.05\n"), std::string::npos) << out;
   EXPECT_NE(out.find(" y: -5.0 5.0\n"), std::string::npos);
-  EXPECT_FALSE(std::ifstream("fort.21").good());
+  // The normalised-residual panel writes its summary line without data too,
+  // read by its layout: I5, I3, F10.4, F10.5, F8.2 and two F8.1 after the
+  // (blank) file name, with no residual to bound.
+  std::ifstream f("fort.21");
+  std::string line;
+  ASSERT_TRUE(std::getline(f, line));
+  ASSERT_EQ(line.size(), 1 + 5 + 3 + 10 + 10 + 8 + 8 + 8) << line;
+  EXPECT_EQ(std::stoi(line.substr(1, 5)), state().ndfit);
+  EXPECT_EQ(std::stoi(line.substr(6, 3)), state().npfit);
+  EXPECT_EQ(line.substr(37, 16), "     0.0     0.0");
+  EXPECT_FALSE(std::getline(f, line));
 }
 
 TEST(ProgressPlot, WindowIsEvenDecades) {

@@ -257,7 +257,7 @@ TEST_F(LightCurve, EveryDeviceKeepsTheLabelsOnThePage) {
     magplot();
     pgend();
     const auto page = test::page_picture(dir.file(name));
-    if (!page) GTEST_SKIP() << "no ghostscript";
+    ASSERT_TRUE(page.has_value());
     ASSERT_GT(page->width, 0);
     const test::PageInk ink = test::page_ink(*page, 3, 0.15f);
     EXPECT_EQ(ink.edge, 0);

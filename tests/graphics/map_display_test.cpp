@@ -299,7 +299,7 @@ TEST_F(MapDisplay, EveryDeviceKeepsTheLabelsOnThePage) {
       drawmap(opt);
       pgend();
       const auto page = test::page_picture(dir.file(name));
-      if (!page) GTEST_SKIP() << "no ghostscript";
+      ASSERT_TRUE(page.has_value());
       ASSERT_GT(page->width, 0);
       const test::PageInk ink = test::page_ink(*page, 3, 0.2f);
       EXPECT_EQ(ink.edge, 0);

@@ -551,7 +551,7 @@ TEST_F(Adapter, TitleWiderThanThePageIsDrawnSmallerAndWhole) {
     EXPECT_FLOAT_EQ(size, 1.5f);  // the height is the caller's again
     pgend();
     const auto page = test::page_picture(dir.file("title.ps"));
-    if (!page) GTEST_SKIP() << "no ghostscript";
+    ASSERT_TRUE(page.has_value());
     const test::PageInk ink = test::page_ink(*page, 3, 0.2f);
     EXPECT_EQ(ink.edge, 0);
     EXPECT_GT(ink.top, 100);

@@ -113,22 +113,30 @@ class Picture {
 };
 
 // A PostScript page rendered to a PNG beside it by ghostscript, at 100 dots
-// per inch (850 by 638 pixels for a landscape page); false when ghostscript
-// is not installed or fails.
-inline bool postscript_to_png(const std::string& ps, const std::string& png) {
-  if (std::system("command -v gs > /dev/null 2>&1") != 0) return false;
+// per inch (850 by 638 pixels for a landscape page). Empty on success, else
+// why it could not be rendered.
+inline std::string postscript_to_png(const std::string& ps, const std::string& png) {
+  if (std::system("command -v gs > /dev/null 2>&1") != 0)
+    return "ghostscript (gs) is not installed: scripts/install-deps installs it";
   const std::string cmd = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r100 -sOutputFile='" +
                           png + "' '" + ps + "' > /dev/null 2>&1";
-  return std::system(cmd.c_str()) == 0;
+  const int rc = std::system(cmd.c_str());
+  if (rc != 0) return "ghostscript failed to render " + ps + " (status " + std::to_string(rc) + ")";
+  return "";
 }
 
 // The page of a PNG file, or of a PostScript file (name ending ".ps")
-// rendered by ghostscript to name.png; nothing when ghostscript is missing.
+// rendered by ghostscript to name.png. When the PostScript cannot be
+// rendered the test fails, saying why, and nothing is returned.
 inline std::optional<Picture> page_picture(const std::string& file) {
   std::string png = file;
   if (file.ends_with(".ps")) {
     png += ".png";
-    if (!postscript_to_png(file, png)) return std::nullopt;
+    const std::string why = postscript_to_png(file, png);
+    if (!why.empty()) {
+      ADD_FAILURE() << why;
+      return std::nullopt;
+    }
   }
   return Picture(png, false);
 }

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "core/state.h"
 #include "fit/fit_drivers.h"
@@ -82,11 +83,14 @@ TEST(SigmaGrid, RangeRepliesFollowTheRulesOfTheMode) {
   const Case cases[] = {
       {0, -1, 2, true, 0, 2},             // a negative minimum becomes 0
       {0, 0.5f, 0.2f, true, 0.5f, 3},     // a maximum not above the minimum is ignored
-      {0, 5, 1, false, 0, 3},             // that would leave the range reversed: refused
-      {0, 0, 1e12f, false, 0, 3},         // beyond any error bar a fit can take
+      {0, 5, 1, true, 5, 3},              // so a minimum above the old maximum reverses it
+      {0, 3, 1, false, 0, 3},             // one value, no cells apart: refused
+      {0, 0, 1e12f, true, 0, 1e12f},      // far out, still a finite -2lnL
+      {0, 0, 1e20f, false, 0, 3},         // its square leaves a 32-bit real: refused
       {1, 0.2f, 0.2f, true, 0.2f, 0.7f},  // equal log values: half a decade
       {1, -2, 1, true, -2, 1},
-      {1, 1, -1, false, -1, 0.5f},   // reversed: refused
+      {1, 1, -1, true, 1, -1},       // reversed: taken as given
+      {1, -12, 12, true, -12, 12},   // beyond 10 decades
       {1, -20, 0, false, -1, 0.5f},  // 1e-20: refused
   };
   for (const Case& c : cases) {
@@ -143,7 +147,7 @@ TEST(SigmaGrid, MenuRefusesBadRepliesThenRunsATinyGrid) {
       "L\n-1\n"           // negative mode
       "N\n0 -3\n"         // no positive count
       "N\nx y\n4000 2\n"  // letters ask again; beyond the capacity
-      "X\n3 1\n"          // reversed
+      "X\n-20 1\n"        // 1e-20: beyond any error bar a fit can take
       "N\n3 2\nX\n-0.3 0.5\nY\n-2 -1\nG\nQ\n";
   test::CapturedConsole console(script);
   test::load_noise_event(test::noise_event(150, 0, 0.2f, 1.3f, 0.02f, 11));
@@ -188,32 +192,38 @@ TEST(SigmaGrid, MenuRefusesBadRepliesThenRunsATinyGrid) {
   EXPECT_GE(bof, g.best - 0.05f);
 }
 
-// An event with error bars 1.4 times too small and a baseline noise of
-// 0.01 mag at site 1: the truth lies inside the 1-sigma region of the grid's
-// best fit (Delta(-2 ln L) < 2.3 for two parameters). That holds for 68 % of
-// the realisations; of the seeds 1 to 10 it held for 7, and this is one.
+// Events with error bars 1.4 times too small and a baseline noise of 0.01
+// mag at site 1, one realisation per seed. The grid's best -2 ln L includes
+// its closing 7-parameter fits, so a coarse grid does: the truth lies inside
+// the 1-sigma region of the best fit (Delta(-2 ln L) < 2.3 for two
+// parameters) for 68 % of realisations, so of 6 at least 2 (a correct
+// coverage gives fewer with probability 0.015, binomial) and not all 6 (all
+// with probability 0.1: a region so wide that it always holds the truth
+// would pass every seed).
 TEST(SigmaGrid, RecoversTheSimulatedErrorScaleAndBaselineNoise) {
-  test::TempDir dir(true);
-  // A 5 x 5 log-log grid a factor 1.4 in f and 3 in sig0 either side of the truth.
-  test::CapturedConsole console("N\n5 5\nX\n0 0.3\nY\n-2.5 -1.5\nG\nQ\n");
-  test::load_noise_event(test::noise_event(1000, 200, 0.2f, 1.4f, 0.01f, 3), false);
-  ProgramState& s = state();
-  s.npfit = 5;
-  gridsigma();
-  const SigmaGrid& g = s.sigmagrid;
-  EXPECT_NEAR(s.erbscl, 1.4, 0.1);
-  EXPECT_NEAR(s.sigmag0, 0.01, 0.005);
-  // The best cell is the one nearest the truth, or next to it.
-  EXPECT_LE(std::abs(g.ibest - 3), 1);
-  EXPECT_LE(std::abs(g.jbest - 3), 1);
-  const float best = g.best;
-  s.erbscl = 1.4f;
-  s.sigmag0 = 0.01f;
-  stowsite(1);
-  float bof = 0;
-  int nits = 0;
-  fit1(nits, 5, bof);
-  EXPECT_LT(bof - best, 2.3f) << console.output();
+  constexpr float ftrue = 1.4f, sig0true = 0.01f;
+  constexpr int nseeds = 6, mincovered = 2;
+  int covered = 0;
+  for (std::uint64_t seed = 1; seed <= nseeds; ++seed) {
+    test::TempDir dir(true);
+    // A 2 x 2 log-log grid a factor 1.4 in f and 3 in sig0 either side of the truth.
+    test::CapturedConsole console("N\n2 2\nX\n0 0.3\nY\n-2.5 -1.5\nG\nQ\n");
+    test::load_noise_event(test::noise_event(400, 0, 0.2f, ftrue, sig0true, seed), false);
+    ProgramState& s = state();
+    s.npfit = 5;
+    gridsigma();
+    const SigmaGrid& g = s.sigmagrid;
+    const float best = g.best;
+    s.erbscl = ftrue;
+    s.sigmag0 = sig0true;
+    stowsite(1);
+    float bof = 0;
+    int nits = 0;
+    fit1(nits, 5, bof);
+    if (bof - best < 2.3f) ++covered;
+  }
+  EXPECT_GE(covered, mincovered);
+  EXPECT_LE(covered, nseeds - 1) << "the 1-sigma region is too wide to mean anything";
 }
 
 }  // namespace

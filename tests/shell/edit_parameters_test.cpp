@@ -179,7 +179,7 @@ TEST(EditParms, RepliesAndTheirEffects) {
          EXPECT_NEAR(s.b0_l(1), 0.4, tiny);
          EXPECT_EQ(s.fs_l(1), 0.8f);
        }},
-      {"LE\n4010 25\n0.2 17.3\n\n",  // the read goes on to a second line
+      {"LE\n4010 25\n4010,25,0.2,17.3\n\n",  // two values refused, then a whole reply
        [&](const ProgramState& s) {
          EXPECT_EQ(s.hjd0, 2454010.0);
          EXPECT_EQ(s.te, 25.0f);

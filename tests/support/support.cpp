@@ -1,6 +1,8 @@
 #include "support/support.h"
 
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -136,6 +138,11 @@ std::map<std::string, std::pair<double, double>> parameter_listing(const std::st
     p[name] = {v, sig};
   }
   return p;
+}
+
+void release_fifo_reader(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+  if (fd >= 0) ::close(fd);
 }
 
 }  // namespace zolka::test

@@ -78,4 +78,10 @@ std::string real_data_dir();
 // Root of the source tree (fixtures live in tests/fixtures).
 std::string source_dir();
 
+// Lets a thread go that waits in open() for reading the FIFO at path (or
+// reads it) once the writer under test is done or never came: a writer of
+// our own connects and leaves at once, so the reader sees the end of the
+// data. Harmless when the reader is already gone. Call before joining it.
+void release_fifo_reader(const std::string& path);
+
 }  // namespace zolka::test
