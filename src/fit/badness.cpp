@@ -2,16 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
-#include "fit/packing.h"
-#include "fit/prediction.h"
-#include "lens/point_lens.h"
-#include "numeric/stats.h"
 #include "core/print.h"
 #include "core/state.h"
 #include "core/text.h"
+#include "fit/packing.h"
+#include "fit/prediction.h"
+#include "lens/point_lens.h"
 #include "model/current_site.h"
 #include "model/photometry.h"
+#include "numeric/stats.h"
 
 namespace zolka {
 
@@ -307,6 +308,14 @@ void blendprioron() {
   ProgramState& s = state();
   s.sigbpos = s.sigbposoff;
   s.sigbneg = s.sigbnegoff;
+}
+
+bool blendprior_ok(float cen, float sigm, float sigp) {
+  if (!std::isfinite(cen) || !std::isfinite(sigm) || !std::isfinite(sigp)) return false;
+  if (!(sigm > 0 && sigp > 0)) return true;
+  constexpr double breach = 1e10;  // largest |b| of the blend grid (|log10 b| <= 10)
+  const double x = (breach + std::fabs(static_cast<double>(cen))) / std::min(sigm, sigp);
+  return x * x * maxsite < std::numeric_limits<float>::max();
 }
 
 }  // namespace zolka
