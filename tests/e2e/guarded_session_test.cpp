@@ -1,6 +1,6 @@
 // Scripted sessions of a careless user: output names that are directories,
 // pipes, devices, loaded inputs or too long; grids that could never finish;
-// blend priors that overflow; maps kept after the data changed; absurd
+// blend priors that overflow; grids kept after the data changed; absurd
 // planets. Each is refused with a message, writes and changes nothing, and
 // leaves the data and the fit as they were.
 #include <gtest/gtest.h>
@@ -128,7 +128,7 @@ TEST(GuardedSession, GridsForecastAboveTheLimitAreRefused) {
   const auto before = entries(dir.path());
   const std::string script = load +
                              "U\nU\n-1 1\n0.0002\nC\n"  // 10001 x 13 x 61 fits
-                             "U\n0.079 0.079\n1\nQ\n-2.301 -2.301\n1\nZ\n0 360\n180\n"
+                             "U\n0.9 0.9\n1\nQ\n-4 -4\n1\nZ\n0 360\n180\n"
                              "C\nN\n"     // 1 x 1 x 3 fits
                              "D\nNONE\n"  // nothing written
                              "D\nsub\n"   // a directory: refused
@@ -180,26 +180,25 @@ TEST(GuardedSession, BlendPriorsThatOverflowAreNeverAdopted) {
   expect_same_fit(dir.read("fort.20"));
 }
 
-// After a rebinning (X, then B) the x,y map made on the data before can be
-// written no more; the fit runs on the rebinned data.
-TEST(GuardedSession, RebinningForgetsTheMaps) {
+// After a rebinning (X, then B) the u-q grid computed on the data before is
+// forgotten: no table, plots or dump until it is calculated again (the maps
+// are forgotten alike; see the map cache's tests). The fit runs after.
+TEST(GuardedSession, RebinningForgetsTheGrids) {
   TempDir dir;
   write_event(dir);
   const std::string script = load +
-                             "E\nQ\n0.01\n\n"
-                             "C\nN\n0\n\n"
+                             "U\nU\n0.9 0.9\n1\nQ\n-4 -4\n1\nZ\n0 360\n180\nC\nN\nA\n"
                              "X\nD\n30\nB\nQ\n"
-                             "WXY\n"
+                             "U\nD\nuq.dump\nA\n"  // D is no option without results
                              "F\n5 1\n" +
                              quit;
   const auto r = run_zolka(script, dir.path());
   EXPECT_EQ(r.status, 0);
   const std::string& out = r.output;
   EXPECT_TRUE(has_text(out, "Total data 370=>")) << out;  // the rebinning merged points
-  EXPECT_EQ(count_text(out, "** NO Chi2 MAP TO WRITE."), 1) << out;
+  EXPECT_EQ(count_text(out, " D ... Dump to disk"), 1) << out;
+  EXPECT_FALSE(fs::exists(dir.path() / "uq.dump"));
   EXPECT_FALSE(has_text(out, "FIT ABORTED"));
-  for (const auto& name : entries(dir.path()))
-    EXPECT_EQ(name.find("dchi2"), std::string::npos) << name;
 }
 
 // Absurd planets in the editor: each refused with the old planet kept; a
