@@ -13,9 +13,9 @@ namespace {
 
 constexpr int inputlen = 256;  // the prompt's input line
 
-std::string read_input() {
+std::string read_input(int cap = inputlen) {
   std::string s = console::read_line();
-  cut(s, inputlen);
+  cut(s, cap);
   return s;
 }
 
@@ -60,7 +60,7 @@ void inq(std::string_view prompt, std::string_view dflt, std::string& reply, int
     console::write(" " + std::string(p) + " ");
   else
     console::write(" " + std::string(p) + " [" + std::string(trimmed(dflt)) + "] ");
-  const std::string line = read_input();
+  const std::string line = read_input(std::max(buflen, inputlen));
   if (len1(line) == 0)
     reply = std::string(dflt);
   else
@@ -72,6 +72,10 @@ std::string inq(std::string_view prompt, std::string_view dflt, int buflen) {
   std::string reply;
   inq(prompt, dflt, reply, buflen);
   return reply;
+}
+
+std::string inqfile(std::string_view prompt, std::string_view dflt) {
+  return inq(prompt, dflt, namecap);
 }
 
 namespace {

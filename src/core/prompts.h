@@ -13,6 +13,11 @@ namespace zolka {
 // (leading blanks kept), cut to buflen.
 void inq(std::string_view prompt, std::string_view dflt, std::string& reply, int buflen = 128);
 std::string inq(std::string_view prompt, std::string_view dflt = "", int buflen = 128);
+// A file name reply: as inq, but the line is taken whole (up to namecap
+// characters), so that the caller sees a name too long to hold and can
+// refuse it rather than cut it to another name.
+std::string inqfile(std::string_view prompt, std::string_view dflt = "");
+constexpr int namecap = 4096;  // characters of a file name reply kept
 // Integer and real replies; dflt and result may be the same variable.
 void inqi(std::string_view prompt, int dflt, int& result);
 void inqr(std::string_view prompt, float dflt, float& result);

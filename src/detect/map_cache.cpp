@@ -340,4 +340,17 @@ bool hasmap(std::string_view opt) {
   return *c.n1 >= 1 && *c.n2 >= 1 && stored_on_grid(c);
 }
 
+void forgetmaps() {
+  ProgramState& s = state();
+  for (const Cache& c : {cache_xy(s), cache_ua(s), cache_tf(s), cache_fq(s)}) {
+    c.map->resize(0, 0);
+    const bool written = c.hold->written;
+    *c.hold = MapHold{};
+    c.hold->written = written;
+    *c.need = true;
+  }
+  s.ncalcuq = 0;
+  s.blendgrid.again = false;
+}
+
 }  // namespace zolka

@@ -54,4 +54,12 @@ void fetchgrid(std::string_view opt);
 // current grid, so that fetchgrid will load it; false for any other option.
 bool hasmap(std::string_view opt);
 
+// Forgets every cached map and the u-q grid's results, after a change of
+// the data that they were computed on (a load, a rebinning): the maps are
+// emptied (hasmap false, so they can be neither reused nor written), their
+// hold records cleared and their need flags set, and the u-q grid must be
+// calculated again before its table, plots or dump, and the blend grid before
+// its plot is drawn again.
+void forgetmaps();
+
 }  // namespace zolka

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "core/interrupt.h"
 #include "core/print.h"
@@ -310,6 +311,14 @@ void blendprioron() {
   ProgramState& s = state();
   s.sigbpos = s.sigbposoff;
   s.sigbneg = s.sigbnegoff;
+}
+
+bool blendprior_ok(float cen, float sigm, float sigp) {
+  if (!std::isfinite(cen) || !std::isfinite(sigm) || !std::isfinite(sigp)) return false;
+  if (!(sigm > 0 && sigp > 0)) return true;
+  constexpr double breach = 1e10;  // largest |b| of the blend grid (|log10 b| <= 10)
+  const double x = (breach + std::fabs(static_cast<double>(cen))) / std::min(sigm, sigp);
+  return x * x * maxsite < std::numeric_limits<float>::max();
 }
 
 }  // namespace zolka

@@ -52,4 +52,12 @@ void showfsfb_l(int l);
 void blendprioroff();
 void blendprioron();
 
+// True when a split-Gaussian blend prior of centre cen and widths sigm below
+// and sigp above it keeps its -2 ln term finite for every blend ratio a fit
+// or the blend grid can reach (|b| up to 1e10) at up to 50 sites: finite
+// values and, where both widths are positive (the prior on), widths not so
+// small nor a centre so far out that ((b - cen)/sig)^2 overflows. Widths
+// that are not both positive switch the prior off and always pass.
+bool blendprior_ok(float cen, float sigm, float sigp);
+
 }  // namespace zolka

@@ -16,8 +16,10 @@
 #include "fit/prediction.h"
 #include "fit/simplex.h"
 #include "fit/site_report.h"
+#include "lens/planet_geometry.h"
 #include "lens/point_lens.h"
 #include "model/stacks.h"
+#include "numeric/clock.h"
 
 namespace zolka {
 
@@ -141,6 +143,7 @@ void fit0(int& niter, float ftol, int nloop, int n, float& bof) {
 }
 
 void fit1(int& nits, int n, float& bof) {
+  const double start = threadcpu();
   nits = 0;
   for (int run = 1; run <= stdmaxruns; ++run) {
     int its = std::min(stdmaxits - nits, stdrunits);
@@ -148,6 +151,7 @@ void fit1(int& nits, int n, float& bof) {
     nits += its;
     if (its < stdrunits || nits >= stdmaxits) break;
   }
+  state().cpufit = static_cast<float>(threadcpu() - start);
 }
 
 bool model_finite() {
@@ -156,7 +160,7 @@ bool model_finite() {
                       s.erbscl, s.qpl,  s.upl, s.apl, s.a0};
   for (const double x : v)
     if (!std::isfinite(x)) return false;
-  return true;
+  return planetfault(s.qpl, s.xpl, s.ypl) == PlanetFault::none;
 }
 
 void fitloops(int n, int nloop) {

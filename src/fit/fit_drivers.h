@@ -14,12 +14,14 @@ namespace zolka {
 void fit0(int& niter, float ftol, int nloop, int n, float& bof);
 // The standard fit: tolerance 1e-6, up to 5 runs of fit0 of at most 100
 // iterations each and 500 in all, ending after a run that needed fewer than
-// 100. nits = iterations used.
+// 100. nits = iterations used; its processor seconds (of the calling
+// thread) go to cpufit.
 void fit1(int& nits, int n, float& bof);
 
 // True when every quantity of the lens model (baseline, peak time, te, y0,
 // blend, noise, error-bar scale, the planet's position and mass ratio) is a
-// finite number; a fit or a plot never starts from any other model.
+// finite number and the planet is one the program takes (planetfault); a fit
+// or a plot never starts from any other model.
 bool model_finite();
 // nloop standard fits, each reported with the model and the per-site lines;
 // the best is kept (savepar) and put back when a later loop ends worse.

@@ -85,8 +85,7 @@ void pplot() {
   }
   pthresholds();
   for (int k = 1; k <= s.nthresh; ++k) say("Detection threshold", k, s.thresh(k));
-  std::string file;
-  inq("Probability output file", plogname(), file);
+  const std::string file = inqfile("Probability output file", plogname());
 
   probability_frame();
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "lens/point_lens.h"
-#include "numeric/angles.h"
 #include "core/print.h"
 #include "core/state.h"
 #include "core/text.h"
+#include "lens/point_lens.h"
+#include "numeric/angles.h"
 
 namespace zolka {
 
@@ -157,6 +157,42 @@ void setplpos() {
     setplua(s.upl, s.apl);
   else
     diag("** INVALID plpos :", p);
+}
+
+PlanetFault planetfault(float q, float x, float y) {
+  if (!std::isfinite(q) || !std::isfinite(x) || !std::isfinite(y)) return PlanetFault::nonfinite;
+  if (q < 0) return PlanetFault::negative;
+  if (q > 0 && q < qplmin) return PlanetFault::small;
+  if (q > qplmax) return PlanetFault::large;
+  // In 64 bits, so that the distance of a far planet does not overflow.
+  if (std::hypot(static_cast<double>(x), static_cast<double>(y)) > plposmax)
+    return PlanetFault::far;
+  return PlanetFault::none;
+}
+
+void planetmessage(PlanetFault fault, float q, float x, float y) {
+  switch (fault) {
+    case PlanetFault::none:
+      return;
+    case PlanetFault::nonfinite:
+      diag("** INVALID planet: q, x and y must be finite numbers.  :((((");
+      return;
+    case PlanetFault::negative:
+      diag("** INVALID planet: q =", q, " must not be negative.  :((((");
+      return;
+    case PlanetFault::small:
+      diag("** INVALID planet: q =", q,
+           " is too small for a map to resolve; the smallest usable q is", qplmin,
+           " (0 for no planet).  :((((");
+      return;
+    case PlanetFault::large:
+      diag("** INVALID planet: q =", q, " is larger than", qplmax, ".  :((((");
+      return;
+    case PlanetFault::far:
+      diag("** INVALID planet: x, y =", x, y, " lie farther than", plposmax,
+           " Einstein radii from the star.  :((((");
+      return;
+  }
 }
 
 }  // namespace zolka

@@ -41,4 +41,21 @@ void setplaf(float a, float f);
 // Re-derives the position from the primary pair named by plpos.
 void setplpos();
 
+// The planets the program takes: mass ratio q = 0 (no planet) or from
+// qplmin to qplmax, at a finite lens-plane position (x, y) within plposmax
+// Einstein radii of the star. The smallest q is set by the maps: the finest
+// x,y map has 2048 points over 6 Einstein radii, pixels of 0.003, and a
+// planet of q = 1e-7 has an Einstein radius sqrt(q) = 0.0003, a tenth of
+// that; a smaller planet falls between the pixels of every map.
+constexpr float qplmin = 1e-7f;
+constexpr float qplmax = 1;      // a companion heavier than its star is not its planet
+constexpr float plposmax = 1e5;  // Einstein radii (start-up parks it at 14142); a planet
+                                 // farther out changes nothing
+
+enum class PlanetFault { none, nonfinite, negative, small, large, far };
+// What is wrong with a planet of mass ratio q at (x, y); none when nothing.
+PlanetFault planetfault(float q, float x, float y);
+// Prints the message of a fault ("** INVALID planet: ..."), nothing for none.
+void planetmessage(PlanetFault fault, float q, float x, float y);
+
 }  // namespace zolka

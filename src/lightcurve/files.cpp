@@ -5,11 +5,11 @@
 #include <cstring>
 #include <filesystem>
 
-#include "numeric/rounding.h"
 #include "core/format.h"
 #include "core/print.h"
 #include "core/state.h"
 #include "core/text.h"
+#include "numeric/rounding.h"
 
 namespace zolka {
 
@@ -77,31 +77,79 @@ bool TextFile::next(std::string_view& line) {
   return true;
 }
 
-std::string fullpath(std::string_view name) {
+namespace {
+
+// The first word of name with its environment reference expanded; ref tells
+// whether it had one, and before, value and rest are then the parts around it.
+std::string expand(std::string_view name, bool& ref, std::string_view& before, std::string& value,
+                   std::string_view& rest) {
   int i1 = 0, i2 = 0;
   word1(name, i1, i2);
+  ref = false;
   if (i1 == 0) return std::string(name);
   const std::string_view word = name.substr(i1 - 1, i2 - i1 + 1);
   const std::size_t dollar = word.find('$');
-  std::string path;
-  if (dollar == std::string_view::npos) {
-    path = word;
-  } else {
-    const std::size_t slash = word.find('/', dollar);
-    const std::size_t vend = slash == std::string_view::npos ? word.size() : slash;
-    const std::string var(word.substr(dollar + 1, vend - dollar - 1));
-    const char* env = var.empty() ? nullptr : std::getenv(var.c_str());
-    const std::string value(trimmed(env ? std::string_view(env) : std::string_view()));
-    const std::string_view before = word.substr(0, dollar);
-    const std::string_view rest = word.substr(vend);
-    path = std::string(before) + value + std::string(rest);
-    if (static_cast<int>(path.size()) > pathlen) {
-      if (static_cast<int>(value.size()) >= pathlen)
-        diag("** fullpath possible truncation:", static_cast<int>(value.size()), pathlen);
-      else
-        diag("** fullpath truncation:", static_cast<int>(before.size()),
-             static_cast<int>(value.size()), static_cast<int>(rest.size()), pathlen);
-    }
+  if (dollar == std::string_view::npos) return std::string(word);
+  ref = true;
+  const std::size_t slash = word.find('/', dollar);
+  const std::size_t vend = slash == std::string_view::npos ? word.size() : slash;
+  const std::string var(word.substr(dollar + 1, vend - dollar - 1));
+  const char* env = var.empty() ? nullptr : std::getenv(var.c_str());
+  value = std::string(trimmed(env ? std::string_view(env) : std::string_view()));
+  before = word.substr(0, dollar);
+  rest = word.substr(vend);
+  return std::string(before) + value + std::string(rest);
+}
+
+}  // namespace
+
+std::string expandpath(std::string_view name) {
+  bool ref = false;
+  std::string_view before, rest;
+  std::string value;
+  return expand(name, ref, before, value, rest);
+}
+
+bool filename_fits(std::string_view name) {
+  std::string_view w = trimmed(name);
+  w.remove_prefix(std::min(w.find_first_not_of(" \t"), w.size()));
+  if (static_cast<int>(w.size()) <= filenamelen) return true;
+  diag("** INVALID file name, too long:", static_cast<int>(w.size()), " characters; at most",
+       filenamelen);
+  return false;
+}
+
+bool loaded_input(const std::string& path) {
+  const ProgramState& s = state();
+  std::error_code ec;
+  const auto same = [&](const std::string& name) {
+    if (name.empty()) return false;
+    for (const std::string& p : {name, name + ".dat"})
+      if (std::filesystem::equivalent(p, path, ec)) return true;
+    return false;
+  };
+  for (int l = 1; l <= s.nloc; ++l)
+    if (same(expandpath(s.datfile_l(l)))) return true;
+  // The list is named "@name" and read from name.lis, or from name itself.
+  const std::string_view word = firstword(s.datfile);
+  if (s.ndata > 0 && word.size() > 1 && word[0] == '@') {
+    const std::string list = expandpath(word.substr(1));
+    if (same(list) || same(list + ".lis")) return true;
+  }
+  return false;
+}
+
+std::string fullpath(std::string_view name) {
+  bool ref = false;
+  std::string_view before, rest;
+  std::string value;
+  std::string path = expand(name, ref, before, value, rest);
+  if (static_cast<int>(path.size()) > pathlen && ref) {
+    if (static_cast<int>(value.size()) >= pathlen)
+      diag("** fullpath possible truncation:", static_cast<int>(value.size()), pathlen);
+    else
+      diag("** fullpath truncation:", static_cast<int>(before.size()),
+           static_cast<int>(value.size()), static_cast<int>(rest.size()), pathlen);
   }
   if (static_cast<int>(path.size()) > pathlen) path.resize(pathlen);
   return path;

@@ -12,8 +12,9 @@
 
 namespace zolka {
 
-constexpr int maxline = 2100;  // characters of a line that the readers look at
-constexpr int pathlen = 256;   // length of a path
+constexpr int maxline = 2100;     // characters of a line that the readers look at
+constexpr int pathlen = 256;      // length of a path
+constexpr int filenamelen = 128;  // longest file name, as typed, that the program holds
 
 // A text file read line by line. A line longer than maxline characters is cut
 // to its first maxline characters and the rest of it is skipped, so a long
@@ -49,6 +50,18 @@ class TextFile {
 // possible truncation:" when the variable's value alone fills the buffer) and
 // is cut to pathlen.
 std::string fullpath(std::string_view name);
+// The same path at its full length, never cut and without the messages.
+std::string expandpath(std::string_view name);
+
+// True when a file name as typed (without its surrounding blanks) fits in
+// filenamelen characters; otherwise prints "** INVALID file name, too long:"
+// with its length and the limit and returns false, so that a long name is
+// never cut to another, shorter one.
+bool filename_fits(std::string_view name);
+
+// True when path names one of the files the loaded data were read from: a
+// site's light-curve file or the list that named them.
+bool loaded_input(const std::string& path);
 
 // Opens name for reading (form "FORMATTED", status "OLD"): the fullpath of the
 // name, else that path with ".dat" appended. Prints "Path( name ) = path" when

@@ -232,9 +232,8 @@ bool newdata() {
   say("Enter the name of a lightcurve data file");
   say("or @name for a list of files in name.lis");
   if (len1(s.datfile) > 0) say("Old file: ", s.datfile);
-  std::string file;
-  inq("New file: ", "", file);
-  if (len1(file) == 0) return false;
+  const std::string file = inqfile("New file: ");
+  if (len1(file) == 0 || !filename_fits(file)) return false;
 
   // A load that yields no site (a mistyped name, an empty list) leaves the
   // data and everything derived from them as they were.

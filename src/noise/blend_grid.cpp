@@ -101,6 +101,10 @@ void option_prior() {
     diag("** ERROR: Sig-=", m, " Sig+=", p, " must be positive :((((.");
     return;
   }
+  if (!blendprior_ok(c, m, p)) {
+    diag("** ERROR: Mean=", c, " Sig-=", m, " Sig+=", p, " overflow the prior's -2lnL :((((.");
+    return;
+  }
   if (c != g.cen || m != g.sigm || p != g.sigp) g.again = false;
   g.cen = c;
   g.sigm = m;
@@ -376,6 +380,9 @@ void blendposterior() {
   float dbdx = 0;
   g.blo = blendratio(g.gridvar, g.xlevel(1), dbdx);
   g.bhi = blendratio(g.gridvar, g.xlevel(3), dbdx);
+  // A range given from high to low runs the grid, and so the cumulative,
+  // from high b to low: its 16 % level is then the upper end in b.
+  if (g.blo > g.bhi) std::swap(g.blo, g.bhi);
   say("1-sigma range of b=fb/fs:", g.blo, g.bhi);
   if (s.b0 < g.blo || s.b0 > g.bhi)
     diag("** WARNING: b0", s.b0, " outside 1-sigma range", g.blo, g.bhi, " :((((");
@@ -384,16 +391,32 @@ void blendposterior() {
   say("logb=", std::log10(s.b0), " +", std::log10(g.bhi / s.b0), " -", std::log10(s.b0 / g.blo));
 }
 
-void blendrun() {
+bool blendrun() {
   ProgramState& s = state();
-  BlendGrid& g = s.blendgrid;
   float x1 = 0, x2 = 0;
-  blendrange(g.var, x1, x2);
-  say("Option ", g.var, " range", x1, x2);
+  blendrange(s.blendgrid.var, x1, x2);
+  say("Option ", s.blendgrid.var, " range", x1, x2);
+  // The model to go back to when no grid value gives a finite -2lnL: its
+  // prior would then mean nothing, and the fits after it would start from
+  // the last (failed) grid fit.
+  const ProgramState before = s;
   blendaxes();
   gridfits();
+  const BlendGrid& g = s.blendgrid;
+  bool finite = false;
+  for (int j = 1; j <= g.n; ++j) finite = finite || std::isfinite(g.bof_1(j));
+  if (!finite) {
+    BlendGrid grid = s.blendgrid;
+    s = before;
+    s.blendgrid = grid;
+    s.blendgrid.again = false;
+    diag("** ERROR: no grid value gave a finite -2lnL; the blend prior is not adopted and the");
+    diag("** model is as before the grid :((((.");
+    return false;
+  }
   aftergrid();
   blendposterior();
+  return true;
 }
 
 void gridblend() {
@@ -425,8 +448,7 @@ void gridblend() {
         say("** gridblend fini.", 0, g.nsave);
         return;
       case 'G':
-        blendrun();
-        plotgrid();
+        if (blendrun()) plotgrid();
         break;
       case 'A':
         if (g.again) plotgrid();

@@ -36,8 +36,10 @@ bool blendsetrange(char var, float a, float b);
 void blendaxes();
 // The G option without its plot: the grid, the restore and the two report
 // passes with the adoption of the grid's prior, the final fits, and the
-// posterior with its levels and the 1-sigma range of b.
-void blendrun();
+// posterior with its levels and the 1-sigma range of b. When no grid value
+// gives a finite -2lnL it says so, puts the model back as it was before the
+// grid, adopts no prior and returns false.
+bool blendrun();
 // The posterior of the last grid: post_1, cum_1 (each grid value standing
 // for its cell, the cumulative at a value counts half of that value's
 // weight), the prior rescaled to 1 at the best grid value, the levels 0.16,

@@ -10,6 +10,7 @@
 #include "core/state.h"
 #include "core/text.h"
 #include "fit/fit_drivers.h"
+#include "fit/grid_forecast.h"
 #include "model/current_site.h"
 #include "model/stacks.h"
 #include "noise/probability.h"
@@ -392,6 +393,8 @@ void gridsigma() {
         option_counts();
         break;
       case 'G':
+        // The grid, the scan over f and the three final fits.
+        if (!gridforecast(static_cast<double>(g.nx) * g.ny + g.nx + 3, g.cpufit6 * g.cpufac)) break;
         sigmarun();
         if (s.sigmaplot) s.sigmaplot();
         break;

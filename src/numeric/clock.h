@@ -9,4 +9,8 @@ namespace zolka {
 // disturb each other.
 float cpu();
 
+// Processor seconds used so far by the calling thread alone, for timing one
+// computation without the stopwatch above (and without the other threads).
+double threadcpu();
+
 }  // namespace zolka

@@ -58,7 +58,7 @@ bool dump1d_columns(std::string_view file, int ncol, int n, std::span<const floa
 
   std::string name(file);
   for (;;) {
-    if (len1(name) == 0) name = inq("Output filename :", "");
+    if (len1(name) == 0) name = inqfile("Output filename :");
     if (len1(name) == 0 || is_none(name)) return false;
     std::string path;
     int err = 0;
@@ -236,7 +236,8 @@ bool dump2d_images(std::string_view file, int nimg, int nx, int ny, const float*
   if (nimg > static_cast<int>(imgs.size())) nimg = static_cast<int>(imgs.size());
 
   std::string name(file);
-  if (len1(name) == 0) name = inq("Output file for 2D data ?", "");
+  if (len1(name) == 0) name = inqfile("Output file for 2D data ?");
+  if (is_none(name)) return false;
   if (len1(name) == 0) {
     diag("** DUMP2D aborted.");
     return false;

@@ -115,8 +115,8 @@ bool dump1d(std::string_view file, int ncol, int n, const float* c1, const float
 // of 2^31 bytes or more) prints "** Invalid dimensions" and "** DUMP2D
 // aborted."; nimg above five prints "** Too many images" and writes five. A
 // blank file asks " Output file for 2D data ? " (a blank reply writes
-// nothing). Failures print "** Error on file open." or "** Error on file
-// write." and "** DUMP2D aborted.".
+// nothing); a file or reply "NONE" (any case) writes nothing either. Failures print "** Error on
+// file open." or "** Error on file write." and "** DUMP2D aborted.".
 bool dump2d_images(std::string_view file, int nimg, int nx, int ny, const float* x, const float* y,
                    std::span<const float* const> imgs);
 

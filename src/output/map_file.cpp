@@ -73,7 +73,7 @@ void writemap(std::string_view kind) {
   std::string dflt = filenameq(s.qmap) + "_dchi2." + name;
   nospace(dflt);
   say("Reply NONE or SKIP to skip output");
-  const std::string file = file_name(inq("Write Map to file", dflt));
+  const std::string file = file_name(inqfile("Write Map to file", dflt));
   if (is_skip(file)) return;
 
   std::string text = maplines(name);

@@ -8,7 +8,8 @@
 
 namespace zolka {
 
-constexpr int textunit = 10;  // unit number the messages of the parameter and map files show
+constexpr int textunit = 10;    // unit number the messages of the parameter and map files show
+constexpr int notregular = -1;  // error number of a name that is a pipe or a device
 
 enum class Written {
   ok,
@@ -24,14 +25,16 @@ std::string file_name(std::string_view reply);
 
 // Writes text in the manner of openfile: the name with its environment
 // reference expanded ("Path( name ) = path" when that differs),
-// tried as it stands and, when it cannot be created, with ".dat" appended
-// (not beside a device node or pipe, which is refused).
-// After two failed attempts prints "** OPENFILE FAILED :( " and
+// tried as it stands and, when it cannot be created, with ".dat" appended.
+// A name is refused, with nothing written, when it has blanks inside ("**
+// INVALID file name, blanks inside: "), is longer than filenamelen as typed
+// or pathlen expanded ("** INVALID file name, too long:"), names a loaded
+// input file ("** INVALID file name, a loaded input file: "; err 0 for these
+// three), or a directory or ends in "/" (err EISDIR) or a pipe or device
+// (err notregular); the last two are not retried with ".dat".
+// After a failed attempt prints "** OPENFILE FAILED :( " and
 // "** Path( name ) = path". Once the file is created prints
-// "Open( unit, path, form, UNKNOWN )". path is the last path tried. A name
-// with blanks inside is refused ("** INVALID file name, blanks inside: "),
-// rather than writing to its first word, which may be another file; err is
-// then 0.
+// "Open( unit, path, form, UNKNOWN )". path is the last path tried.
 Written write_openfile(int unit, std::string_view name, std::string_view form,
                        std::string_view text, std::string& path, int& err);
 
@@ -42,8 +45,8 @@ bool write_textfile(std::string_view name, std::string_view text, std::string& p
 // Appends a line of the keyword files: one blank, the keyword, the value.
 void keyline(std::string& text, std::string_view keyword, std::string_view value = "");
 
-// Prints the system's reason for a failure, "** No such file or directory";
-// nothing for err 0.
+// Prints the system's reason for a failure, "** No such file or directory"
+// ("** not a regular file" for notregular); nothing for err 0.
 void print_reason(int err);
 
 }  // namespace zolka

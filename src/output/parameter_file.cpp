@@ -91,7 +91,9 @@ void writeout(std::string_view reply) {
     std::string name(trimmed(s.parfile));
     say("Data file ", trimmed(s.datfile));
     if (name.empty()) name = "parameters.dat";
-    writeparams(inq("Output parameter file", name));
+    const std::string reply = inqfile("Output parameter file", name);
+    // NONE writes nothing, as at the other output prompts.
+    if (upcase(firstword(reply)) != "NONE") writeparams(reply);
     return;
   }
   const std::string code = upcase(trimmed(reply.substr(1)));

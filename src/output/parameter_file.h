@@ -37,7 +37,7 @@ bool writeparams(std::string_view file);
 
 // The W command with the reply as typed. A reply of one character writes the
 // parameter file under a name asked for ("Output parameter file", offering
-// the last name written, else "parameters.dat"); a longer reply is a map
+// the last name written, else "parameters.dat"; NONE writes nothing); a longer reply is a map
 // code: X or C the x,y map, L or UA the u,a map, T the t,f map, K or FQ the
 // f,q map, U or UQ the u,q map, written by writemap. Another code lists the
 // codes and returns.

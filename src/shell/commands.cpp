@@ -2,13 +2,14 @@
 
 #include <algorithm>
 
-#include "detect/hone.h"
 #include "core/console.h"
 #include "core/print.h"
 #include "core/prompts.h"
 #include "core/state.h"
 #include "core/system.h"
 #include "core/text.h"
+#include "detect/hone.h"
+#include "detect/map_cache.h"
 #include "fit/captions.h"
 #include "fit/covariance.h"
 #include "fit/guess.h"
@@ -145,7 +146,11 @@ void run_blend(const Reply&) {
 }
 
 void run_data(const Reply&) {
-  if (newdata()) afterload();
+  if (newdata()) {
+    afterload();
+    // The maps and grids of the data before are no longer those of the data.
+    forgetmaps();
+  }
   needs();
 }
 

@@ -121,6 +121,24 @@ void edit_priors() {
   inq2r("<logtE> and sig(logtE)", s.avglogte, s.siglogte);
   say("Pr( log10( A0 ) ) = Exponential");
   ask_real("<logA0>", s.sigloga0);
+  say("Pr( b = fb/fs ) = split Gaussian (widths of 0 switch it off)");
+  float c = s.cenb, m = s.sigbneg, p = s.sigbpos;
+  if (inq3r("<b>, sig-(b) and sig+(b)", c, m, p) == 0) return;
+  if (!blendprior_ok(c, m, p)) {
+    diag("** INVALID blend prior", c, m, p,
+         " : it would overflow -2lnL.  Keeping the old one.  :((((");
+    return;
+  }
+  s.cenb = c;
+  s.sigbneg = m;
+  s.sigbpos = p;
+}
+
+// The CPU limit of the grids: a grid forecast to take longer is not started.
+void edit_cpulimit() {
+  ProgramState& s = state();
+  say("Grids (U, S) forecast to need more CPU than this are refused.");
+  ask_real("CPU limit of a grid (s)", s.cpulimit, positive);
 }
 
 // The seeing and sky corrections; each new value counts only in 0 .. 3.
@@ -186,6 +204,8 @@ bool editparm(const std::string& reply) {
     ask_percent("Percent systematic error", s.syserr);
   } else if (whole({"C"})) {
     inq2r("Clip thresholds: lo,hi ", s.cliplo, s.cliphi);
+  } else if (whole({"CPU"})) {
+    edit_cpulimit();
   } else if (!reply.empty() && reply[0] == 'P') {
     edit_priors();
   } else if (whole({"D"})) {
@@ -322,11 +342,19 @@ bool model_finite() {
   return std::isfinite(bof);
 }
 
-// Puts the state from before an edit back when the edit left a model that
-// gives no finite numbers, and says so.
+// Puts the state from before an edit back when the edit left a planet the
+// fits do not take or a model that gives no finite numbers, and says so.
 void refuse_nonfinite(const ProgramState& before) {
+  ProgramState& s = state();
+  const PlanetFault fault = planetfault(s.qpl, s.xpl, s.ypl);
+  if (fault != PlanetFault::none) {
+    planetmessage(fault, s.qpl, s.xpl, s.ypl);
+    s = before;
+    say("Keeping the old values.");
+    return;
+  }
   if (model_finite()) return;
-  state() = before;
+  s = before;
   diag("** INVALID: that value makes the model non-finite.  Keeping the old values.  :((((");
 }
 

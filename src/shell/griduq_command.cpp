@@ -15,6 +15,7 @@
 #include "core/state.h"
 #include "core/text.h"
 #include "detect/griduq.h"
+#include "fit/grid_forecast.h"
 #include "graphics/device.h"
 #include "graphics/griduq_plots.h"
 #include "model/startup.h"
@@ -52,6 +53,9 @@ void askgrid(const char* range, const char* step, float lo, float hi, float d,
 }
 
 void calculate() {
+  int nu, nq, naz;
+  griduqcounts(nu, nq, naz);
+  if (!gridforecast(static_cast<double>(nu) * nq * naz, fitseconds())) return;
   griduqaxes();
   griduqpage();
   griduqcalc(griduqpanel);
@@ -60,7 +64,7 @@ void calculate() {
 
 void dump() {
   say("write to 2d disk file:");
-  const std::string file = inq("Output file ", "");
+  const std::string file = inqfile("Output file ");
   if (len1(file) == 0) return;
   if (!griduqready()) return;
   ProgramState& s = state();

@@ -7,6 +7,7 @@
 #include "core/prompts.h"
 #include "core/state.h"
 #include "core/text.h"
+#include "detect/map_cache.h"
 #include "graphics/plot_menu.h"
 #include "lightcurve/rebin.h"
 #include "lightcurve/store.h"
@@ -103,6 +104,8 @@ void rebindata() {
                   [](float v) { return v >= 0; });
     } else if (reply == "B") {
       rebin_sites(first, last);
+      // The maps and grids were computed on the data before the rebinning.
+      forgetmaps();
     }
   }
 }

@@ -6,9 +6,9 @@
 
 #include <string>
 
+#include "core/state.h"
 #include "detect/grids.h"
 #include "fit/fit_fixture.h"
-#include "core/state.h"
 #include "model/startup.h"
 #include "support/support.h"
 
@@ -147,6 +147,23 @@ TEST(MapCache, NeedsInvalidatesTheXYAndUAMapsOnly) {
     needs();
     const bool keep = kind == std::string("TF") || kind == std::string("FQ");
     EXPECT_EQ(reuse(kind, ""), keep) << kind;
+  }
+}
+
+// After a change of the data every kind's map is gone: it can be neither
+// fetched nor written, and its reuse test fails whatever the grid.
+TEST(MapCache, ForgetmapsEmptiesEveryKind) {
+  for (const char* kind : kinds) {
+    load_event();
+    compute_and_store(kind, 1);
+    ASSERT_TRUE(hasmap(kind)) << kind;
+    state().ncalcuq = 1;
+    state().blendgrid.again = true;
+    forgetmaps();
+    EXPECT_FALSE(hasmap(kind)) << kind;
+    EXPECT_FALSE(reuse(kind, "1")) << kind;
+    EXPECT_EQ(state().ncalcuq, 0);
+    EXPECT_FALSE(state().blendgrid.again);
   }
 }
 

@@ -97,6 +97,23 @@ TEST(BlendGrid, LevelsOfTheCumulativePosterior) {
   g.ibest = 1;
   blendposterior();
   for (int m = 1; m <= 3; ++m) EXPECT_FLOAT_EQ(g.xlevel(m), 2) << m;
+
+  // The same uniform posterior on a range given from high to low: the
+  // cumulative runs down in b, the range in b is the same and b0 inside it.
+  g.bx1 = 4;
+  g.bx2 = 0;
+  g.n_1 = 4;
+  blendaxes();  // x = 3.5, 2.5, 1.5, 0.5
+  for (int j = 1; j <= 4; ++j) g.bof_1(j) = 100;
+  g.ibest = 2;
+  s.b0 = 2;
+  console.clear();
+  blendposterior();
+  EXPECT_NEAR(g.blo, 0.64f, ftol);
+  EXPECT_NEAR(g.bhi, 3.36f, ftol);
+  EXPECT_TRUE(test::has_text(console.output(), " 1-sigma range of b=fb/fs: 0.64"))
+      << console.output();
+  EXPECT_FALSE(test::has_text(console.output(), "outside 1-sigma range"));
 }
 
 // The option menu: refusals that change nothing, A only after a grid, and

@@ -60,6 +60,7 @@ struct Snapshot {
   int ksee, ksky;
   float fs1, fb1, erbscl1, sigmag01, syserr1, avglogf1, siglogf1, fs2, fb2;
   std::string plpos;
+  float cenb, sigbneg, sigbpos, cpulimit;
   bool operator==(const Snapshot&) const = default;
 };
 
@@ -69,7 +70,8 @@ Snapshot snapshot() {
           s.qpl,      s.xpl,         s.ypl,          s.cliplo,      s.cliphi,       s.delchi2,
           s.avglogte, s.siglogte,    s.sigloga0,     s.ksee,        s.ksky,         s.fs_l(1),
           s.fb_l(1),  s.erbscl_l(1), s.sigmag0_l(1), s.syserr_l(1), s.avglogf_l(1), s.siglogf_l(1),
-          s.fs_l(2),  s.fb_l(2),     s.plpos};
+          s.fs_l(2),  s.fb_l(2),     s.plpos,        s.cenb,        s.sigbneg,      s.sigbpos,
+          s.cpulimit};
 }
 
 TEST(EditParms, RepliesThatChangeNothing) {
@@ -100,10 +102,16 @@ TEST(EditParms, RepliesThatChangeNothing) {
       "B\n\n\n",
       "M\n\n\n",
       "C\n\n\n",
-      "P\n\n\n\n\n",
-      "LE\n4010 0 0.1 17\n\n",    // te = 0: keep all four
-      "LE\n4010 20 -0.1 17\n\n",  // y0 < 0
-      "LE\n\n\n",                 // a blank line before any value
+      "P\n\n\n\n\n\n",
+      "P\n\n\n\n0 1e-38 1e-38\n\n",  // a blend prior whose -2lnL would overflow
+      "CPU\n-1\n\n",                 // a CPU limit > 0
+      "Q\n3e38\n\n",                 // a planet heavier than its star
+      "Q\n1e-45\n\n",                // a planet no map can resolve
+      "X\n3e38 0\n\n",               // a planet at no finite distance
+      "U\n1e6 90\n\n",               // a planet farther out than any position
+      "LE\n4010 0 0.1 17\n\n",       // te = 0: keep all four
+      "LE\n4010 20 -0.1 17\n\n",     // y0 < 0
+      "LE\n\n\n",                    // a blank line before any value
   };
   for (const char* script : scripts) {
     two_sites();
@@ -153,7 +161,7 @@ TEST(EditParms, RepliesAndTheirEffects) {
          EXPECT_EQ(s.cliplo, -3.0f);
          EXPECT_EQ(s.cliphi, 4.0f);
        }},
-      {"PRIORS\n0.1 0.3\n1.2 0.5\n0.6\n\n",
+      {"PRIORS\n0.1 0.3\n1.2 0.5\n0.6\n0.2 0.05 0.5\n\n",
        [&](const ProgramState& s) {
          EXPECT_EQ(s.avglogf_l(1), 0.1f);
          EXPECT_EQ(s.siglogf_l(1), 0.3f);
@@ -161,7 +169,11 @@ TEST(EditParms, RepliesAndTheirEffects) {
          EXPECT_EQ(s.avglogte, 1.2f);
          EXPECT_EQ(s.siglogte, 0.5f);
          EXPECT_EQ(s.sigloga0, 0.6f);
+         EXPECT_EQ(s.cenb, 0.2f);
+         EXPECT_EQ(s.sigbneg, 0.05f);
+         EXPECT_EQ(s.sigbpos, 0.5f);
        }},
+      {"CPU\n60\n\n", [&](const ProgramState& s) { EXPECT_EQ(s.cpulimit, 60.0f); }},
       {"D\n25\n\n", [&](const ProgramState& s) { EXPECT_EQ(s.delchi2, 25.0f); }},
       {"K\n2 7\n\n",
        [&](const ProgramState& s) {

@@ -32,6 +32,7 @@ struct RunState {
   float smagnow = 0;  // model magnitude of site 1 now, mag
 
   float cpulast = -1;  // processor seconds at the previous cpu() reading; -1 before the first
+  float cpufit = 0;    // processor seconds of the last standard fit (fit1); 0 before the first
   int nthreads = 0;    // threads of the parallel computations (core/threads.h); 0 until first read
 
   // Lines written this run to the summary files fort.20, fort.21, fort.22; a

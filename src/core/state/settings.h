@@ -16,6 +16,8 @@ struct SettingsState {
   float seefac = 0;   // seeing factor c last entered at the site editor, a note only: the
                       // coefficient used is seefac_l, refitted by the seeing regression
 
+  float cpulimit = 3600;  // largest CPU forecast of a grid (U, S) that is started, seconds
+
   // Priors.
   float avglogte = 0;    // mean of the Gaussian prior on log10(te/days)
   float siglogte = 0;    // width of the prior on log10(te)

@@ -1,0 +1,38 @@
+#include "fit/grid_forecast.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/print.h"
+#include "core/state.h"
+#include "fit/fit_drivers.h"
+
+namespace zolka {
+
+bool gridforecast(double nfits, double cpufit) {
+  const ProgramState& s = state();
+  const double seconds = nfits * cpufit;
+  // Whole numbers, as long as they are (a grid has at most 100000^3 fits).
+  const auto whole = [](double v) { return static_cast<long long>(std::min(std::round(v), 9e18)); };
+  say("Grid of", whole(nfits), " fits, CPU forecast", whole(seconds), " s");
+  if (!(seconds > s.cpulimit)) return true;
+  diag("** GRID TOO LONG: forecast", whole(seconds), " s of CPU, above the limit", s.cpulimit,
+       " s.  :(((.");
+  diag("** Make the grid smaller, or raise the limit with E, code CPU.");
+  return false;
+}
+
+double fitseconds() {
+  ProgramState& s = state();
+  if (s.cpufit > 0) return s.cpufit;
+  const ProgramState kept = s;
+  int nits = 0;
+  float bof = 0;
+  fit1(nits, 5, bof);
+  const float seconds = s.cpufit;
+  s = kept;
+  s.cpufit = seconds;
+  return seconds;
+}
+
+}  // namespace zolka
