@@ -6,7 +6,7 @@
 // the source on y = 0.01 from x = -1 to 1), track 1 passes the central
 // caustic of q = 1e-3 at separation 0.9 at u0 = 0.005 (y = 0.005, x from -1
 // to 1); rho code 0: rho = 1e-3, 1: rho = 1e-2; c code 0: uniform, 1: c = 0.5.
-// Counters: ps_cost, the mean time of one finite-source magnification over
+// Counters: ps_cost, the mean CPU time of one finite-source magnification over
 // that of lens2 on the same points in the same run (the cost in point-source
 // evaluations); approx, the share of points the multipole approximation
 // served; fallback, contours that failed and ran the sure method.
@@ -17,7 +17,7 @@
 // a whole light curve u0 = 1e-3, tau from -2 to 2 (mostly the far series).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <cmath>
 #include <complex>
 #include <sstream>
@@ -82,11 +82,18 @@ struct QuietConsole {
   ~QuietConsole() { zolka::console::set_streams(nullptr, nullptr); }
 };
 
-// Seconds per point of lens2 along the track (warm start as along a light curve).
+// CPU seconds of this thread (the machine is shared: wall time is not the cost).
+double cpu_seconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
+}
+
+// CPU seconds per point of lens2 along the track (warm start as along a light curve).
 double lens2_time(const Track& t) {
   constexpr int passes = 20;
   float sum = 0;
-  const auto t0 = std::chrono::steady_clock::now();
+  const double t0 = cpu_seconds();
   for (int p = 0; p < passes; ++p) {
     zolka::lens2_forget();
     for (int i = 0; i < npt; ++i) {
@@ -96,8 +103,7 @@ double lens2_time(const Track& t) {
     }
   }
   benchmark::DoNotOptimize(sum);
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() /
-         (passes * npt);
+  return (cpu_seconds() - t0) / (passes * npt);
 }
 
 void run_track(benchmark::State& state, const Track& t, float rho, float c) {
@@ -108,14 +114,14 @@ void run_track(benchmark::State& state, const Track& t, float rho, float c) {
   long long evals = 0;
   for (auto _ : state) {
     float sum = 0;
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = cpu_seconds();
     for (int i = 0; i < npt; ++i) {
       float a = 0;
       if (zolka::fsbl(t.x[i], t.y[i], t.s, 0, t.q, rho, c, a) != zolka::FsStatus::ok)
         state.SkipWithError("finite-source magnification failed");
       sum += a;
     }
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    seconds += cpu_seconds() - t0;
     evals += npt;
     benchmark::DoNotOptimize(sum);
   }

@@ -18,8 +18,8 @@ constexpr int boxsize = 16;          // caustic points per bounding box
 constexpr double farradii = 2;       // the approximation needs the caustic this many radii away
 constexpr double approxtol = 1e-5;   // largest estimated error of the approximation, relative
 constexpr double contourtol = 2e-5;  // error the contour aims at, relative
-constexpr double annulitol = 3e-5;   // error the sum of uniform disks aims at, relative
-constexpr int maxdepth = 8;          // halvings of the annuli's steps
+constexpr double annulitol = 1e-4;   // error the sum of uniform disks aims at, relative
+constexpr int maxdepth = 3;          // halvings of the annuli's steps
 
 // The caustic of the lens b: for each phase phi the critical points solve
 //   m1/(w - z1)^2 + m2/(w - z2)^2 = exp(i phi),  w = conj(z),
@@ -77,6 +77,15 @@ void make_caustic(const BinaryFrame& b, double q) {
     }
   }
   s.nfsbox = nbox;
+  s.fscausticx0 = s.fscausticy0 = 1e300;
+  s.fscausticx1 = s.fscausticy1 = -1e300;
+  for (int k = 1; k <= nbox; ++k) {
+    const CausticBox& bx = s.fsbox_i(k);
+    s.fscausticx0 = std::min(s.fscausticx0, bx.x0);
+    s.fscausticx1 = std::max(s.fscausticx1, bx.x1);
+    s.fscausticy0 = std::min(s.fscausticy0, bx.y0);
+    s.fscausticy1 = std::max(s.fscausticy1, bx.y1);
+  }
   s.fscausticd = b.d;
   s.fscausticq = q;
   s.fscausticok = true;
@@ -87,8 +96,15 @@ void make_caustic(const BinaryFrame& b, double q) {
 double caustic_distance(const BinaryFrame& b, double q, cplx zeta) {
   ProgramState& s = state();
   if (!s.fscausticok || s.fscausticd != b.d || s.fscausticq != q) make_caustic(b, q);
-  double best2 = 1e300;
   const double x = zeta.real(), y = zeta.imag();
+  // Outside the box of all the caustic's points its distance bounds the
+  // distance from below (BM_fs_track).
+  const double gx =
+      x < s.fscausticx0 ? s.fscausticx0 - x : (x > s.fscausticx1 ? x - s.fscausticx1 : 0);
+  const double gy =
+      y < s.fscausticy0 ? s.fscausticy0 - y : (y > s.fscausticy1 ? y - s.fscausticy1 : 0);
+  if (gx > 0 || gy > 0) return std::sqrt(gx * gx + gy * gy) - s.fscausticgap;
+  double best2 = 1e300;
   for (int k = 1; k <= s.nfsbox; ++k) {
     const CausticBox& bx = s.fsbox_i(k);
     const double dx = x < bx.x0 ? bx.x0 - x : (x > bx.x1 ? x - bx.x1 : 0);

@@ -53,7 +53,7 @@ void polynomial(const BinaryFrame& b, cplx zeta, cplx* c) {
   c[0] = (dm * dm * zeta + (sm * dm + (zf + sm * zetac) * z1 + zeta * zb) * z1) * z1 * z1;
 }
 
-// Newton's method on the quintic from x until the step is rounding; false
+// Newton's method on the quintic from x until the step is below 1e-10; false
 // when it has not converged in newtonit steps.
 bool newton(const cplx* c, cplx& x) {
   for (int iter = 0; iter < newtonit; ++iter) {
@@ -67,7 +67,9 @@ bool newton(const cplx* c, cplx& x) {
     if (!(n > 0)) return std::norm(p) == 0;
     const cplx dx = p * std::conj(dp) / n;
     x -= dx;
-    if (std::norm(dx) <= 1e-30 * (1 + std::norm(x))) return true;
+    // Converging quadratically, a step of 1e-10 leaves an error near 1e-20;
+    // the lens-equation steps of images() take the images to rounding.
+    if (std::norm(dx) <= 1e-20 * (1 + std::norm(x))) return true;
   }
   return false;
 }

@@ -22,8 +22,10 @@ constexpr double seriestol = 1e-7;  // largest first omitted term of the far ser
 constexpr double seriesfar = 4;     // the series needs u above this many rho
 
 struct Rule {
-  double x[nwide];  // nodes on [0, 1]
-  double w[nwide];  // weights summing to 1
+  double x[nwide];   // nodes on [0, 1]
+  double w[nwide];   // weights summing to 1
+  double sn[nwide];  // sin and cos of the nodes mapped to [0, pi/2] (the single range)
+  double cs[nwide];
 };
 
 Rule make_rule(int n) {
@@ -33,6 +35,8 @@ Rule make_rule(int n) {
   for (int k = 0; k < n; ++k) {
     r.x[k] = (x[k] + 1) / 2;
     r.w[k] = w[k] / 2;
+    r.sn[k] = std::sin(dhalfpi * r.x[k]);
+    r.cs[k] = std::cos(dhalfpi * r.x[k]);
   }
   return r;
 }
@@ -103,9 +107,10 @@ struct Disk {
   double sumd = 0;  // angular integral of the darkened chord integral
 
   // Adds weight w times the integrands at angle v (phi inside, theta outside).
-  void add(double v, double w) {
-    const double sv = std::sin(v);
-    const double cv = std::cos(v);
+  void add(double v, double w) { add(std::sin(v), std::cos(v), w); }
+
+  // The same from sin v and cos v.
+  void add(double sv, double cv, double w) {
     double mid, half, jac;
     if (inside) {
       mid = u * cv;
@@ -131,6 +136,12 @@ struct Disk {
       for (int j = 0; j < m; ++j) s += t.w[m][j] * smallg(mid + half * t.x[m][j]);
       sumd += w * jac * half * half / rho * s;
     }
+  }
+
+  // Adds the integral over [0, pi/2] by the wide rule, its sines and cosines
+  // taken from the table (BM_fspl).
+  void whole(const Rule& r) {
+    for (int j = 0; j < nwide; ++j) add(r.sn[j], r.cs[j], dhalfpi * r.w[j]);
   }
 
   // Adds the integral over [lo, hi] by the given rule.
@@ -208,7 +219,7 @@ double fspl_disk(double u, double rho, double c) {
     e = std::acosh(u / rho);
   }
   if (e >= ewide) {
-    d.panel(wide_rule(), nwide, 0, dhalfpi);
+    d.whole(wide_rule());
   } else {
     // Panels [pi/2 - e grade^(j+1), pi/2 - e grade^j], j = J-1 .. 0, the last
     // [pi/2 - e, pi/2], and the rest of the range as one.

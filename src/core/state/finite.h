@@ -32,13 +32,15 @@ struct FiniteState {
   Vec1<double> fsorder_i;      // scratch of the refinement (errors being ranked)
 
   // The caustic of the latest binary lens, kept while the lens stays the same.
-  bool fscausticok = false;                // fscaustic_i belongs to the lens below
-  double fscausticd = 0;                   // its separation, Einstein radii
-  double fscausticq = 0;                   // its mass ratio
-  Vec1<std::complex<double>> fscaustic_i;  // caustic points, binary frame
-  Vec1<CausticBox> fsbox_i;                // runs of those points and their boxes
-  int nfsbox = 0;                          // boxes in use
-  double fscausticgap = 0;                 // largest distance between neighbouring caustic points
+  bool fscausticok = false;                 // fscaustic_i belongs to the lens below
+  double fscausticd = 0;                    // its separation, Einstein radii
+  double fscausticq = 0;                    // its mass ratio
+  Vec1<std::complex<double>> fscaustic_i;   // caustic points, binary frame
+  Vec1<CausticBox> fsbox_i;                 // runs of those points and their boxes
+  int nfsbox = 0;                           // boxes in use
+  double fscausticx0 = 0, fscausticx1 = 0;  // the box of all the caustic's points, binary frame
+  double fscausticy0 = 0, fscausticy1 = 0;
+  double fscausticgap = 0;  // largest distance between neighbouring caustic points
 
   // What the binary-lens finite-source magnification did (the callers read them).
   long long nfscall = 0;      // binary-lens finite-source magnifications asked for
