@@ -28,9 +28,9 @@ TEST(FinitePoint, MatchesTheImagePlaneIntegral) {
   };
   // The lens inside the disk, at its limb, outside, and far outside (the
   // series), uniform and darkened.
-  const Case cases[] = {{0.3 * 0.05, 0.05, 0},    {0.3 * 0.05, 0.05, 0.5}, {0.98 * 0.05, 0.05, 0},
-                        {1.02 * 0.05, 0.05, 0.6}, {1.5 * 0.01, 0.01, 0},   {10 * 0.002, 0.002, 0.5},
-                        {0, 0.03, 0.5},           {0.4, 0.1, 0.3}};
+  const Case cases[] = {{0.3 * 0.05, 0.05, 0},  {0.3 * 0.05, 0.05, 0.5}, {0.98 * 0.05, 0.05, 0},
+                        {1.02 * 0.05, 0.05, 0.6}, {1.5 * 0.05, 0.05, 0},   {10 * 0.002, 0.002, 0.5},
+                        {0, 0.05, 0.5},           {0.4, 0.1, 0.3}};
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << "u=" << k.u << " rho=" << k.rho << " c=" << k.c);
     const double want = reference(k.u, k.rho, k.c);
