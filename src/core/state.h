@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/constants.h"
+#include "core/state/finite.h"
 #include "core/state/fit.h"
 #include "core/state/graphics.h"
 #include "core/state/griduq.h"
@@ -52,6 +53,7 @@ struct ProgramState : RunState,
                       PlotState,
                       GraphicsState,
                       ImageList,
+                      FiniteState,
                       StackState,
                       SimplexState,
                       WorkState,

@@ -6,10 +6,11 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "lens/binary_lens.h"
-#include "lens/point_lens.h"
 #include "core/print.h"
 #include "core/state.h"
+#include "lens/binary_lens.h"
+#include "lens/finite_choice.h"
+#include "lens/point_lens.h"
 
 namespace zolka {
 
@@ -79,6 +80,42 @@ inline bool surely_negligible(float rk2, float rp2, float ak, float a0, float q)
         yp[second - 1]);
 }
 
+// asp's estimate of the effect of a planet of mass ratio qi at squared
+// distance rp2 and polar angle phip through the single-lens image at (xk, yk)
+// (rk2 = xk^2 + yk^2) of magnification ak: the image-planet distance in
+// log-polar form, shortened by the image's size (0 for a point source), in
+// units of the planet's Einstein radius sqrt(qi), gives the excess
+// magnification of a point lens there, times ak/a0.
+inline float image_effect(float xk, float yk, float rk2, float ak, float a0, float rp2, float phip,
+                          float qi, float size) {
+  const float ell = 0.5f * std::log(rk2 / rp2);
+  float dphi = std::fmod(std::atan2(yk, xk) - phip, twopi);
+  if (dphi > pi) dphi -= twopi;
+  if (dphi < -pi) dphi += twopi;
+  float uip;
+  if (size == 0) {
+    uip = std::sqrt(rk2 * (ell * ell + dphi * dphi) / qi);
+  } else {
+    const float sep = std::sqrt(rk2 * (ell * ell + dphi * dphi)) - size;
+    uip = std::max(sep, 1e-6f) / std::sqrt(qi);
+  }
+  return std::fabs(ak * excess(uip) / a0);
+}
+
+// Keeps the planets of the largest (first) and second largest effect del;
+// a later planet replaces one only when strictly larger.
+inline void rank_planet(int i, float del, int& first, float& dfirst, int& second, float& dsecond) {
+  if (del > dfirst) {
+    second = first;
+    dsecond = dfirst;
+    first = i;
+    dfirst = del;
+  } else if (del > dsecond) {
+    second = i;
+    dsecond = del;
+  }
+}
+
 // The binary lens in the units of the model. lens2 measures positions in
 // Einstein radii of the total mass, the model (and lens1) in Einstein radii of
 // the star alone, which are sqrt(1 + q) times smaller. Converted so, the
@@ -133,26 +170,9 @@ float asp(float xs, float ys, int npl, const float* xp, const float* yp, const f
     const float rp2 = xp[i - 1] * xp[i - 1] + yp[i - 1] * yp[i - 1];
     const float phip = std::atan2(yp[i - 1], xp[i - 1]);
     float del = 0;
-    for (int k = 0; k < 2; ++k) {
-      // Image-planet distance in log-polar form, in units of the planet's
-      // Einstein radius sqrt(q): r^2 ((ln r/rp)^2 + dphi^2) / q.
-      const float ell = 0.5f * std::log(rk2[k] / rp2);
-      float dphi = std::fmod(std::atan2(yk[k], xk[k]) - phip, twopi);
-      if (dphi > pi) dphi -= twopi;
-      if (dphi < -pi) dphi += twopi;
-      const float uip = std::sqrt(rk2[k] * (ell * ell + dphi * dphi) / qi);
-      const float dk = std::fabs(ak[k] * excess(uip) / a0);
-      del = std::max(del, dk);
-    }
-    if (del > dfirst) {
-      second = first;
-      dsecond = dfirst;
-      first = i;
-      dfirst = del;
-    } else if (del > dsecond) {
-      second = i;
-      dsecond = del;
-    }
+    for (int k = 0; k < 2; ++k)
+      del = std::max(del, image_effect(xk[k], yk[k], rk2[k], ak[k], a0, rp2, phip, qi, 0));
+    rank_planet(i, del, first, dfirst, second, dsecond);
   }
 
   float a = a0;
@@ -172,6 +192,88 @@ float asp(float xs, float ys, int npl, const float* xp, const float* yp, const f
     if (used) s.aspfirst = first;
   }
   return a;
+}
+
+namespace {
+
+// The worse of two statuses (ok < rough < failed < bad_input).
+FsStatus worse(FsStatus a, FsStatus b) {
+  const auto rank = [](FsStatus s) {
+    switch (s) {
+      case FsStatus::ok:
+        return 0;
+      case FsStatus::rough:
+        return 1;
+      case FsStatus::failed:
+        return 2;
+      case FsStatus::bad_input:
+        return 3;
+    }
+    return 3;
+  };
+  return rank(a) >= rank(b) ? a : b;
+}
+
+// fsbl in the units of the model, as lens2_model_units for lens2.
+FsStatus fsbl_model_units(float xs, float ys, float xp, float yp, float q, float rho, float c,
+                          float& a) {
+  const float k = 1 / std::sqrt(1 + q);
+  return fsbl(xs * k, ys * k, xp * k, yp * k, q, rho * k, c, a);
+}
+
+}  // namespace
+
+FsStatus aspfs(float xs, float ys, int npl, const float* xp, const float* yp, const float* q,
+               float rho, float c, float& a) {
+  a = 0;
+  if (!std::isfinite(rho) || !std::isfinite(c) || rho < 0 || c < 0 || c > 1 || !std::isfinite(xs) ||
+      !std::isfinite(ys))
+    return FsStatus::bad_input;
+  if (rho == 0) {
+    a = asp(xs, ys, npl, xp, yp, q);
+    return FsStatus::ok;
+  }
+  const float u = std::sqrt(xs * xs + ys * ys);
+  float a0 = 0;
+  FsStatus status = fspl(u, rho, c, a0);
+  if (status != FsStatus::ok) return status;
+  if (npl <= 0 || *std::max_element(q, q + npl) <= 0) {
+    a = a0;
+    return status;
+  }
+  // The single-lens images of the disk's centre and their sizes.
+  const float uc = std::max(u, 1e-10f);
+  const float ux = u > 0 ? xs / u : 1, uy = u > 0 ? ys / u : 0;
+  const float th[2] = {uplus(uc), uminus(uc)};
+  const float ak[2] = {aplus(uc), aminus(uc)};
+  int first = 0, second = 0;
+  float dfirst = 0, dsecond = 0;
+  for (int i = 1; i <= npl; ++i) {
+    const float qi = q[i - 1];
+    if (qi <= 0) continue;
+    const float rp2 = xp[i - 1] * xp[i - 1] + yp[i - 1] * yp[i - 1];
+    const float phip = std::atan2(yp[i - 1], xp[i - 1]);
+    float del = 0;
+    for (int k = 0; k < 2; ++k) {
+      const float xk = ux * th[k], yk = uy * th[k];
+      const float size = rho * std::max(1.0f, std::fabs(th[k]) / uc);
+      del = std::max(del, image_effect(xk, yk, xk * xk + yk * yk, ak[k], a0, rp2, phip, qi, size));
+    }
+    rank_planet(i, del, first, dfirst, second, dsecond);
+  }
+  float total = a0;
+  if (first >= 1 && dfirst >= dmin) {
+    status = worse(status, fsbl_model_units(xs, ys, xp[first - 1], yp[first - 1], q[first - 1], rho,
+                                            c, total));
+  }
+  if (second >= 1 && dsecond > dmin) {
+    float a2nd = 0;
+    status = worse(status, fsbl_model_units(xs, ys, xp[second - 1], yp[second - 1], q[second - 1],
+                                            rho, c, a2nd));
+    total += a2nd - a0;
+  }
+  if (status == FsStatus::ok || status == FsStatus::rough) a = total;
+  return status;
 }
 
 }  // namespace zolka

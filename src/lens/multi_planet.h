@@ -13,6 +13,8 @@
 // planet that hardly matters changes the magnification hardly at all.
 #pragma once
 
+#include "lens/finite_point.h"
+
 namespace zolka {
 
 // Magnification of a source at (xs, ys) (star's Einstein radii, star at the origin)
@@ -23,5 +25,17 @@ namespace zolka {
 // magnification: when another enters, or a magnification falls below 0.999, a report of the source
 // and the planets is printed. Stops the program when the single-lens magnification is below 0.999.
 float asp(float xs, float ys, int npl, const float* xp, const float* yp, const float* q);
+
+// The same for a source disk of radius rho (star's Einstein radii) with limb
+// darkening c (lens/finite_point.h): the star's disk magnification (fspl)
+// and, for the planets that matter, the binary lens's (fsbl, in its own units
+// as asp calls lens2), the two largest effects entering as in asp, excess
+// magnifications adding. A planet matters when asp's estimate, with the
+// image-planet distance shortened by the size of the disk's image
+// (rho max(1, |theta|/u) for an image at theta), reaches 1e-7. rho = 0 is asp
+// itself, report and all; otherwise nothing is printed and the image list is
+// left alone. The status is the worst of the parts' (a = 0 unless ok or rough).
+[[nodiscard]] FsStatus aspfs(float xs, float ys, int npl, const float* xp, const float* yp,
+                             const float* q, float rho, float c, float& a);
 
 }  // namespace zolka

@@ -6,9 +6,10 @@
 #include <random>
 #include <string>
 
-#include "lens/binary_lens.h"
-#include "lens/point_lens.h"
 #include "core/state.h"
+#include "lens/binary_lens.h"
+#include "lens/finite_reference.h"
+#include "lens/point_lens.h"
 #include "support/support.h"
 
 namespace zolka {
@@ -145,6 +146,43 @@ TEST_F(AspTest, ReportOnlyWhenTheDominantPlanetChanges) {
   asp(0.0f, 0.3f, 2, xp, yp, q);
   EXPECT_EQ(count(console_.output(), "PSPL model xs,ys"), 1);
   EXPECT_EQ(state().aspfirst, 1);
+}
+
+}  // namespace
+}  // namespace zolka
+
+namespace zolka {
+namespace {
+
+// The finite-source combination: rho = 0 is asp itself; a planet that does
+// not matter leaves the star's disk; a planet whose caustic the disk crosses
+// gives the binary lens's disk magnification, checked against the image-plane
+// integral (finite_reference.h, about 1e-5) in the star's units, where the
+// masses are 1 and q.
+TEST_F(AspTest, FiniteSourceFollowsTheCombinationRule) {
+  const float xp = 1.1f * std::sqrt(1.001f), yp = 0, q = 1e-3f;
+  for (const float x : {0.2f, 0.16f, -0.4f}) {
+    float a = 0;
+    ASSERT_EQ(aspfs(x, 0.01f, 1, &xp, &yp, &q, 0, 0.5f, a), FsStatus::ok);
+    EXPECT_EQ(a, asp(x, 0.01f, 1, &xp, &yp, &q));  // bit for bit
+  }
+  const float far = 300;
+  float a = 0, a0 = 0;
+  ASSERT_EQ(aspfs(0.3f, 0.01f, 1, &far, &far, &q, 0.02f, 0.5f, a), FsStatus::ok);
+  ASSERT_EQ(fspl(std::sqrt(0.3f * 0.3f + 0.01f * 0.01f), 0.02f, 0.5f, a0), FsStatus::ok);
+  EXPECT_EQ(a, a0);
+  // A disk on the planet's caustic (star's units): the binary lens's value.
+  const float xs = 0.14486f * std::sqrt(1.001f), ys = -0.01068f * std::sqrt(1.001f), rho = 2e-3f;
+  ASSERT_EQ(aspfs(xs, ys, 1, &xp, &yp, &q, rho, 0, a), FsStatus::ok);
+  const double want =
+      test::image_plane_magnification({{1, {0, 0}}, {1e-3, {xp, 0}}}, {xs, ys}, rho, 0, rho * 4e-3);
+  EXPECT_NEAR(a / want, 1, 1e-4);
+  // A second planet far away changes nothing.
+  const float xp2[2] = {xp, 200}, yp2[2] = {0, -200}, q2[2] = {q, q};
+  float a2 = 0;
+  ASSERT_EQ(aspfs(xs, ys, 2, xp2, yp2, q2, rho, 0, a2), FsStatus::ok);
+  EXPECT_EQ(a2, a);
+  EXPECT_EQ(aspfs(xs, ys, 1, &xp, &yp, &q, -1, 0, a), FsStatus::bad_input);
 }
 
 }  // namespace

@@ -1,0 +1,54 @@
+// Work storage and counts of the finite-source magnification, per thread (a
+// map's workers each have their own, as they have their own image list).
+#pragma once
+
+#include <complex>
+
+#include "core/array1.h"
+
+namespace zolka {
+
+// One point of the source's limb in a binary-lens contour: the five roots of
+// the lens equation's polynomial there and what the contour needs of them.
+struct ContourNode {
+  double psi = 0;             // angle on the limb, radians from the +x axis of the binary frame
+  std::complex<double> z[5];  // the roots, binary frame, Einstein radii
+  std::complex<double> t[5];  // dz/dpsi of each root that is an image
+  int img = 0;                // bit j set: root j is an image
+  int par = 0;                // bit j set: image j has positive parity
+  int next = 0;               // the node that follows in angle (index into fsnode_i)
+  double area = 0;            // signed image area of the limb arc to next, Einstein radii^2
+  double err = 0;             // error estimate of that area
+};
+
+// One run of the caustic's points, with its bounding box (binary frame).
+struct CausticBox {
+  double x0 = 0, x1 = 0, y0 = 0, y1 = 0;  // the box
+  int first = 0, last = 0;                // its points in fscaustic_i
+};
+
+struct FiniteState {
+  Vec1<ContourNode> fsnode_i;  // nodes of the contour being integrated, sized once
+  Vec1<double> fsorder_i;      // scratch of the refinement (errors being ranked)
+
+  // The caustic of the latest binary lens, kept while the lens stays the same.
+  bool fscausticok = false;                 // fscaustic_i belongs to the lens below
+  double fscausticd = 0;                    // its separation, Einstein radii
+  double fscausticq = 0;                    // its mass ratio
+  Vec1<std::complex<double>> fscaustic_i;   // caustic points, binary frame
+  Vec1<CausticBox> fsbox_i;                 // runs of those points and their boxes
+  int nfsbox = 0;                           // boxes in use
+  double fscausticx0 = 0, fscausticx1 = 0;  // the box of all the caustic's points, binary frame
+  double fscausticy0 = 0, fscausticy1 = 0;
+  double fscausticgap = 0;  // largest distance between neighbouring caustic points
+
+  // What the binary-lens finite-source magnification did (the callers read them).
+  long long nfscall = 0;      // binary-lens finite-source magnifications asked for
+  long long nfsapprox = 0;    // served by the multipole approximation
+  long long nfscontour = 0;   // uniform-disk contour integrations run
+  long long nfsnodes = 0;     // limb points those contours solved
+  long long nfsfallback = 0;  // contours that failed and were recomputed by the sure method
+  long long nfsfailed = 0;    // magnifications that no method could form
+};
+
+}  // namespace zolka

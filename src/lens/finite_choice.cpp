@@ -1,0 +1,238 @@
+#include "lens/finite_choice.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <vector>
+
+#include "core/state.h"
+#include "lens/binary_lens.h"
+
+namespace zolka {
+
+namespace {
+
+constexpr double dpi = 3.14159265358979323846;
+constexpr int ncaustic = 1024;       // phases of the critical curve sampled per lens
+constexpr int boxsize = 16;          // caustic points per bounding box
+constexpr double farradii = 2;       // the approximation needs the caustic this many radii away
+constexpr double approxtol = 1e-5;   // largest estimated error of the approximation, relative
+constexpr double contourtol = 2e-5;  // error the contour aims at, relative
+constexpr double annulitol = 1e-4;   // error the sum of uniform disks aims at, relative
+constexpr int maxdepth = 3;          // halvings of the annuli's steps
+
+// The caustic of the lens b: for each phase phi the critical points solve
+//   m1/(w - z1)^2 + m2/(w - z2)^2 = exp(i phi),  w = conj(z),
+// which with z1 = -z2 = -d/2 and m1 + m2 = 1 is the quartic
+//   e w^4 - (1 + e d^2/2) w^2 + 2 (m1 z2 + m2 z1) w + e d^4/16 - d^2/4 = 0,
+// and the caustic points are zeta = z - m1/(w - z1) - m2/(w - z2).
+void make_caustic(const BinaryFrame& b, double q) {
+  ProgramState& s = state();
+  const int npt = 4 * ncaustic;
+  if (s.fscaustic_i.size() < npt) s.fscaustic_i.resize(npt);
+  const double d2 = b.d * b.d;
+  for (int k = 0; k < ncaustic; ++k) {
+    const cplx e = std::polar(1.0, 2 * dpi * k / ncaustic);
+    const cplx c[5] = {d2 / 4 - e * (d2 * d2 / 16), -2 * (b.m1 * b.z2 + b.m2 * b.z1),
+                       1.0 + e * (d2 / 2), 0.0, -e};
+    cplx w[4];
+    dzroots(c, 4, w, true);
+    for (int j = 0; j < 4; ++j)
+      s.fscaustic_i(4 * k + j + 1) = std::conj(w[j]) - b.m1 / (w[j] - b.z1) - b.m2 / (w[j] - b.z2);
+  }
+  // Spacing: each point's distance to the nearest point of the next phase.
+  double gap = 0;
+  for (int k = 0; k < ncaustic; ++k) {
+    const int kn = (k + 1) % ncaustic;
+    for (int j = 1; j <= 4; ++j) {
+      double best = 1e300;
+      for (int jj = 1; jj <= 4; ++jj)
+        best = std::min(best, std::norm(s.fscaustic_i(4 * k + j) - s.fscaustic_i(4 * kn + jj)));
+      gap = std::max(gap, best);
+    }
+  }
+  s.fscausticgap = std::sqrt(gap);
+  // Boxes of boxsize points in order of x.
+  std::vector<int> order(npt);
+  std::iota(order.begin(), order.end(), 1);
+  std::sort(order.begin(), order.end(),
+            [&](int i, int j) { return s.fscaustic_i(i).real() < s.fscaustic_i(j).real(); });
+  Vec1<cplx> sorted(npt);
+  for (int i = 1; i <= npt; ++i) sorted(i) = s.fscaustic_i(order[i - 1]);
+  for (int i = 1; i <= npt; ++i) s.fscaustic_i(i) = sorted(i);
+  const int nbox = (npt + boxsize - 1) / boxsize;
+  if (s.fsbox_i.size() < nbox) s.fsbox_i.resize(nbox);
+  for (int k = 1; k <= nbox; ++k) {
+    CausticBox& bx = s.fsbox_i(k);
+    bx.first = (k - 1) * boxsize + 1;
+    bx.last = std::min(k * boxsize, npt);
+    bx.x0 = bx.y0 = 1e300;
+    bx.x1 = bx.y1 = -1e300;
+    for (int i = bx.first; i <= bx.last; ++i) {
+      const cplx p = s.fscaustic_i(i);
+      bx.x0 = std::min(bx.x0, p.real());
+      bx.x1 = std::max(bx.x1, p.real());
+      bx.y0 = std::min(bx.y0, p.imag());
+      bx.y1 = std::max(bx.y1, p.imag());
+    }
+  }
+  s.nfsbox = nbox;
+  s.fscausticx0 = s.fscausticy0 = 1e300;
+  s.fscausticx1 = s.fscausticy1 = -1e300;
+  for (int k = 1; k <= nbox; ++k) {
+    const CausticBox& bx = s.fsbox_i(k);
+    s.fscausticx0 = std::min(s.fscausticx0, bx.x0);
+    s.fscausticx1 = std::max(s.fscausticx1, bx.x1);
+    s.fscausticy0 = std::min(s.fscausticy0, bx.y0);
+    s.fscausticy1 = std::max(s.fscausticy1, bx.y1);
+  }
+  s.fscausticd = b.d;
+  s.fscausticq = q;
+  s.fscausticok = true;
+}
+
+}  // namespace
+
+double caustic_distance(const BinaryFrame& b, double q, cplx zeta) {
+  ProgramState& s = state();
+  if (!s.fscausticok || s.fscausticd != b.d || s.fscausticq != q) make_caustic(b, q);
+  const double x = zeta.real(), y = zeta.imag();
+  // Outside the box of all the caustic's points its distance bounds the
+  // distance from below (BM_fs_track).
+  const double gx =
+      x < s.fscausticx0 ? s.fscausticx0 - x : (x > s.fscausticx1 ? x - s.fscausticx1 : 0);
+  const double gy =
+      y < s.fscausticy0 ? s.fscausticy0 - y : (y > s.fscausticy1 ? y - s.fscausticy1 : 0);
+  if (gx > 0 || gy > 0) return std::sqrt(gx * gx + gy * gy) - s.fscausticgap;
+  double best2 = 1e300;
+  for (int k = 1; k <= s.nfsbox; ++k) {
+    const CausticBox& bx = s.fsbox_i(k);
+    const double dx = x < bx.x0 ? bx.x0 - x : (x > bx.x1 ? x - bx.x1 : 0);
+    const double dy = y < bx.y0 ? bx.y0 - y : (y > bx.y1 ? y - bx.y1 : 0);
+    if (dx * dx + dy * dy >= best2) continue;
+    for (int i = bx.first; i <= bx.last; ++i)
+      best2 = std::min(best2, std::norm(s.fscaustic_i(i) - zeta));
+  }
+  return std::sqrt(best2) - s.fscausticgap;
+}
+
+double fsbl_multipole(const BinaryFrame& b, cplx zeta0, double rho, double c, double& err) {
+  cplx z0[5], z[5];
+  int img = 0;
+  double mu[5];
+  const double a0 = point_magnification(b, zeta0, z0, false, img, mu);
+  const cplx step[4] = {cplx(1, 0), cplx(0, 1), cplx(-1, 0), cplx(0, -1)};
+  const cplx diag = std::polar(1.0, dpi / 4);
+  double plus = 0, cross = 0, half = 0;
+  for (int k = 0; k < 4; ++k) {
+    std::copy(z0, z0 + 5, z);
+    half += point_magnification(b, zeta0 + 0.5 * rho * step[k], z, true, img, mu);
+    plus += point_magnification(b, zeta0 + rho * step[k], z, true, img, mu);
+    std::copy(z0, z0 + 5, z);
+    cross += point_magnification(b, zeta0 + rho * step[k] * diag, z, true, img, mu);
+  }
+  const double aplus = plus / 4 - a0, across = cross / 4 - a0, ahalf = half / 4 - a0;
+  const double a2 = (16 * ahalf - aplus) / 3;
+  const double a4 = (aplus + across) / 2 - a2;
+  const DiskMoments mo = disk_moments(c);
+  err = std::fabs(a4 * mo.m4);
+  return a0 + a2 * mo.m2 + a4 * mo.m4;
+}
+
+namespace {
+
+// Uniform disk of radius r by the contour, with the sure method behind it.
+double uniform_disk(const BinaryFrame& b, cplx zeta0, double r, bool& rough) {
+  ProgramState& s = state();
+  ++s.nfscontour;
+  double a = 0;
+  if (contour_disk(b, zeta0, r, contourtol, false, a)) return a;
+  ++s.nfsfallback;
+  if (contour_disk(b, zeta0, r, contourtol, true, a)) return a;
+  ++s.nfsfailed;
+  rough = true;
+  return polar_disk(b, zeta0, r);
+}
+
+// f(y) = (1 - y^2) A_u(rho sqrt(1 - y^2)) of the darkened disk's integral.
+double annulus(const BinaryFrame& b, cplx zeta0, double rho, double y, bool& rough) {
+  if (y >= 1) return 0;
+  return (1 - y * y) * uniform_disk(b, zeta0, rho * std::sqrt(1 - y * y), rough);
+}
+
+// Adaptive Simpson on [y0, y1] with values f0, fm, f1 at its ends and middle
+// and Simpson's sum whole; Richardson's correction on acceptance.
+double simpson(const BinaryFrame& b, cplx zeta0, double rho, double y0, double y1, double f0,
+               double fm, double f1, double whole, double tol, int depth, bool& rough) {
+  const double ym = (y0 + y1) / 2, h = y1 - y0;
+  const double fl = annulus(b, zeta0, rho, (y0 + ym) / 2, rough);
+  const double fr = annulus(b, zeta0, rho, (ym + y1) / 2, rough);
+  const double left = h / 12 * (f0 + 4 * fl + fm);
+  const double right = h / 12 * (fm + 4 * fr + f1);
+  const double diff = left + right - whole;
+  if (depth >= maxdepth || std::fabs(diff) <= 15 * tol) return left + right + diff / 15;
+  return simpson(b, zeta0, rho, y0, ym, f0, fl, fm, left, tol / 2, depth + 1, rough) +
+         simpson(b, zeta0, rho, ym, y1, fm, fr, f1, right, tol / 2, depth + 1, rough);
+}
+
+}  // namespace
+
+FsStatus fsbl_disk(double xs, double ys, double xp, double yp, double q, double rho, double c,
+                   double& a, bool& approx) {
+  ProgramState& s = state();
+  ++s.nfscall;
+  const BinaryFrame b = binary_frame(xp, yp, q);
+  const cplx zeta0 = to_binary(b, xs, ys);
+  approx = false;
+  const double dist = caustic_distance(b, q, zeta0);
+  if (dist > farradii * rho) {
+    double err = 0;
+    const double am = fsbl_multipole(b, zeta0, rho, c, err);
+    const double ratio = rho / dist;
+    if (err * ratio * ratio <= approxtol * am) {
+      ++s.nfsapprox;
+      approx = true;
+      a = am;
+      return FsStatus::ok;
+    }
+  }
+  return fsbl_contour(b, zeta0, rho, c, a);
+}
+
+FsStatus fsbl_contour(const BinaryFrame& b, cplx zeta0, double rho, double c, double& a) {
+  bool rough = false;
+  const double limb = uniform_disk(b, zeta0, rho, rough);
+  if (c == 0) {
+    a = limb;
+  } else {
+    const double fm = annulus(b, zeta0, rho, 0.5, rough);
+    const double whole = (limb + 4 * fm) / 6;
+    const double dark =
+        simpson(b, zeta0, rho, 0, 1, limb, fm, 0, whole, annulitol * limb, 0, rough);
+    a = ((1 - c) * limb + c * dark) / (1 - c / 3);
+  }
+  return rough ? FsStatus::rough : FsStatus::ok;
+}
+
+FsStatus fsbl(float xs, float ys, float xp, float yp, float q, float rho, float c, float& a) {
+  const float args[7] = {xs, ys, xp, yp, q, rho, c};
+  a = 0;
+  for (const float v : args)
+    if (!std::isfinite(v)) return FsStatus::bad_input;
+  if (rho < 0 || c < 0 || c > 1 || !(q > 0) || (xp == 0 && yp == 0)) return FsStatus::bad_input;
+  if (rho == 0) {
+    lens2(xs, ys, xp, yp, q, a);
+    return FsStatus::ok;
+  }
+  double v = 0;
+  bool approx = false;
+  const FsStatus st = fsbl_disk(xs, ys, xp, yp, q, rho, c, v, approx);
+  if (!std::isfinite(v) || v > 3.4e38 || v <= 0) {
+    ++state().nfsfailed;
+    return FsStatus::failed;
+  }
+  a = static_cast<float>(v);
+  return st;
+}
+
+}  // namespace zolka

@@ -1,0 +1,65 @@
+// Finite-source magnification by the binary lens: the choice between the
+// multipole approximation and the contour.
+//
+// Far from the caustic the magnification is smooth over the disk and its
+// disk mean follows from a few point-source values (Gould 2008; Pejcha &
+// Heyrovsky 2009): with A0 at the centre and the means over four points
+//   A(rho,+) = mean A(zeta0 + rho i^k) - A0,  k = 0 .. 3,
+//   A(rho,x) = mean A(zeta0 + rho i^k exp(i pi/4)) - A0,
+//   A(rho/2,+) = mean A(zeta0 + (rho/2) i^k) - A0,
+// the ring means a2 r^2 + a4 r^4 of the expansion give
+//   a2 rho^2 = (16 A(rho/2,+) - A(rho,+))/3,
+//   a4 rho^4 = (A(rho,+) + A(rho,x))/2 - a2 rho^2,
+// and the disk mean A0 + a2 rho^2 <r^2>/rho^2 + a4 rho^4 <r^4>/rho^4 with the
+// moments of the darkened disk. Its error is the next term, about the
+// hexadecapole term times (rho/D)^2 with D the distance from the disk's centre
+// to the caustic (the magnification's singularities), in the manner of the
+// tests of Cassan (2017) and Bozza et al. (2018). The caustic of each lens is
+// computed once (from the critical curve) and kept per thread; the
+// approximation is taken only when the whole disk stays a few radii from it
+// and the estimated error is below a tenth of the tolerance.
+//
+// Otherwise the contour integrates the uniform disk (finite_contour.h); a
+// limb-darkened disk is a sum of uniform disks (Bozza 2010): with
+// I = 1 - c + c sqrt(1 - r^2/rho^2),
+//   A = [(1 - c) A_u(rho) + c int_0^1 (1 - y^2) A_u(rho sqrt(1 - y^2)) dy]/(1 - c/3),
+// the integral by adaptive Simpson steps in y (with Richardson's correction).
+#pragma once
+
+#include "lens/finite_contour.h"
+#include "lens/finite_point.h"
+
+namespace zolka {
+
+// Magnification a of a disk of radius rho and limb darkening c centred at
+// (xs, ys) by the star at the origin and a planet of mass ratio q at
+// (xp, yp) != (0, 0), in the frame and units of lens2, to a relative error
+// below 1e-4 (uniform) and 3e-4 (darkened). rho = 0 is lens2 itself, with its
+// image list and warm start; otherwise the image list is left alone. Reads and
+// writes the thread's finite-source storage and counts (FiniteState): a
+// contour that fails is recomputed by the sure method and counted in
+// nfsfallback; where that fails too a is a coarse polar mean, counted in
+// nfsfailed, and the status is rough.
+[[nodiscard]] FsStatus fsbl(float xs, float ys, float xp, float yp, float q, float rho, float c,
+                            float& a);
+
+// The same in double precision, the routine behind fsbl (rho > 0, 0 <= c <= 1,
+// q > 0 and (xp, yp) != (0, 0) are the caller's to check). approx tells
+// whether the multipole approximation served.
+FsStatus fsbl_disk(double xs, double ys, double xp, double yp, double q, double rho, double c,
+                   double& a, bool& approx);
+
+// The disk at zeta0 (binary frame) by the contour, whatever the distance to
+// the caustic: uniform disks, summed over annuli when c > 0.
+FsStatus fsbl_contour(const BinaryFrame& b, cplx zeta0, double rho, double c, double& a);
+
+// The multipole approximation and its error estimate for a disk at zeta0,
+// whatever the distance to the caustic (binary frame).
+double fsbl_multipole(const BinaryFrame& b, cplx zeta0, double rho, double c, double& err);
+
+// Distance from zeta (binary frame) to the caustic of the lens b, less the
+// spacing of the caustic's sampled points, so never more than the true
+// distance. Computes the lens's caustic when it is not the one kept.
+double caustic_distance(const BinaryFrame& b, double q, cplx zeta);
+
+}  // namespace zolka

@@ -1,0 +1,374 @@
+#include "lens/finite_contour.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "core/state.h"
+#include "lens/binary_lens.h"
+#include "numeric/quadrature.h"
+
+namespace zolka {
+
+namespace {
+
+constexpr double dpi = 3.14159265358979323846;
+constexpr double dtwopi = 2 * dpi;
+constexpr double imagetol = 1e-10;    // largest residual of a 4th and 5th image
+constexpr int lensnewton = 2;         // Newton steps on the lens equation per root
+constexpr double polishreach = 1e-3;  // roots with larger residuals are left as they are
+constexpr int newtonit = 20;          // Newton steps a warm root may take
+constexpr double distinct = 1e-9;     // warm roots closer than this (relative) count as one
+constexpr double vieta = 1e-8;        // allowed relative error of the warm roots' sum
+constexpr int nstart = 16;            // limb points a contour starts with
+constexpr int nstartsure = 128;       // ... and the sure method
+constexpr int maxnode = 4096;         // limb points a contour may take
+constexpr int maxnodesure = 16384;    // ... and the sure method
+constexpr double minarc = 1e-9;       // arcs shorter than this (radians) are not split
+constexpr double bad =
+    std::numeric_limits<double>::infinity();  // error of an arc that cannot be formed
+constexpr double joinerr = 3;                 // error estimate of a join, times its parabola's area
+constexpr double segerr = 10;                 // error estimate of an arc, times its cubic term
+
+inline double cross(cplx a, cplx b) {  // Im(conj(a) b)
+  return a.real() * b.imag() - a.imag() * b.real();
+}
+
+// Coefficients c[0..5] of the lens equation's polynomial (c[k] multiplies
+// z^k) for a source at zeta; the same construction as lens2's.
+void polynomial(const BinaryFrame& b, cplx zeta, cplx* c) {
+  const double sm = b.m1 + b.m2;
+  const double dm = b.m2 - b.m1;
+  const double z1 = b.z1;
+  const cplx zetac = std::conj(zeta);
+  const double zz = std::norm(zeta);
+  c[5] = z1 * z1 - zetac * zetac;
+  const cplx zf = zeta * zetac * zetac - z1 * (z1 * zeta + dm);
+  c[4] = zf - sm * zetac;
+  const cplx zb = 2 * dm * zetac;
+  c[3] = (zb - 2 * z1 * c[5]) * z1 + 2 * sm * zz;
+  c[2] = sm * sm * zeta + (sm * dm - zeta * zb - 2 * z1 * zf) * z1;
+  c[1] =
+      -(2 * sm * dm * zeta + (sm * sm + dm * dm + 2 * sm * zz + (zb - z1 * c[5]) * z1) * z1) * z1;
+  c[0] = (dm * dm * zeta + (sm * dm + (zf + sm * zetac) * z1 + zeta * zb) * z1) * z1 * z1;
+}
+
+// Newton's method on the quintic from x until the step is below 1e-10; false
+// when it has not converged in newtonit steps.
+bool newton(const cplx* c, cplx& x) {
+  for (int iter = 0; iter < newtonit; ++iter) {
+    cplx p = c[5];
+    cplx dp = 0;
+    for (int j = 4; j >= 0; --j) {
+      dp = x * dp + p;
+      p = x * p + c[j];
+    }
+    const double n = std::norm(dp);
+    if (!(n > 0)) return std::norm(p) == 0;
+    const cplx dx = p * std::conj(dp) / n;
+    x -= dx;
+    // Converging quadratically, a step of 1e-10 leaves an error near 1e-20;
+    // the lens-equation steps of images() take the images to rounding.
+    if (std::norm(dx) <= 1e-20 * (1 + std::norm(x))) return true;
+  }
+  return false;
+}
+
+// Polishes the roots of a nearby source on the new polynomial, and checks that
+// together they are its five roots.
+bool polish(const cplx* c, cplx* z) {
+  for (int k = 0; k < 5; ++k)
+    if (!newton(c, z[k])) return false;
+  double scale = 0;
+  for (int k = 0; k < 5; ++k) scale = std::max(scale, std::abs(z[k]));
+  const double tiny2 = (distinct * (1 + scale)) * (distinct * (1 + scale));
+  for (int i = 0; i < 5; ++i)
+    for (int j = i + 1; j < 5; ++j)
+      if (std::norm(z[i] - z[j]) <= tiny2) return false;
+  const cplx sum = z[0] + z[1] + z[2] + z[3] + z[4];
+  const cplx want = -c[4] / c[5];
+  return std::abs(sum - want) <= vieta * (1 + std::abs(want)) * (1 + scale);
+}
+
+// Roots, image flags, signed magnifications and E = sum m_i/(conj(z) - z_i)^2
+// of a source at zeta.
+void images(const BinaryFrame& b, cplx zeta, cplx* z, bool warm, int& img, double* mu, cplx* e) {
+  cplx c[6];
+  polynomial(b, zeta, c);
+  if (!warm || !polish(c, z)) dzroots(c, 5, z, true);
+  double res[5];
+  for (int k = 0; k < 5; ++k) {
+    // Residual F = z - sum m_i/(conj(z) - z_i) - zeta of the lens equation
+    // itself. The polynomial's roots near a mass of small q carry its
+    // rounding magnified; Newton steps on the lens equation,
+    //   dz = (-F + E conj(F))/(1 - |E|^2),
+    // bring an image to rounding, while a spurious root, which solves no
+    // lens equation, keeps its residual.
+    cplx zk = z[k];
+    double best = 0;
+    for (int step = 0; step <= lensnewton; ++step) {
+      const cplx zc = std::conj(zk);
+      const cplx w1 = 1.0 / (zc - b.z1);
+      const cplx w2 = 1.0 / (zc - b.z2);
+      const cplx f = zk - b.m1 * w1 - b.m2 * w2 - zeta;
+      const cplx ek = b.m1 * w1 * w1 + b.m2 * w2 * w2;
+      const double r = std::abs(f);
+      if (step > 0 && !(r < best)) break;
+      z[k] = zk;
+      best = r;
+      e[k] = ek;
+      if (r == 0 || r > polishreach) break;
+      const double det = 1 - std::norm(ek);
+      zk -= (f - ek * std::conj(f)) / det;
+    }
+    res[k] = best;
+    mu[k] = 1 / (1 - std::norm(e[k]));
+  }
+  // The three smallest residuals are images; the other two are when both are small.
+  int order[5] = {0, 1, 2, 3, 4};
+  std::sort(order, order + 5, [&](int i, int j) { return res[i] < res[j]; });
+  img = (1 << order[0]) | (1 << order[1]) | (1 << order[2]);
+  if (res[order[3]] < imagetol && res[order[4]] < imagetol) img = 31;
+}
+
+}  // namespace
+
+BinaryFrame binary_frame(double xp, double yp, double q) {
+  BinaryFrame b;
+  b.d = std::sqrt(xp * xp + yp * yp);
+  b.cphi = xp / b.d;
+  b.sphi = yp / b.d;
+  b.m1 = 1 / (1 + q);
+  b.m2 = q / (1 + q);
+  b.z1 = -b.d / 2;
+  b.z2 = b.d / 2;
+  return b;
+}
+
+cplx to_binary(const BinaryFrame& b, double xs, double ys) {
+  return {xs * b.cphi + ys * b.sphi - b.d / 2, ys * b.cphi - xs * b.sphi};
+}
+
+double point_magnification(const BinaryFrame& b, cplx zeta, cplx* z, bool warm, int& img,
+                           double* mu) {
+  cplx e[5];
+  images(b, zeta, z, warm, img, mu, e);
+  double a = 0;
+  for (int k = 0; k < 5; ++k)
+    if (img >> k & 1) a += std::fabs(mu[k]);
+  return a;
+}
+
+namespace {
+
+// Solves the limb point at angle psi of node n, warm from the roots in n.z
+// when warm is set.
+void solve_node(const BinaryFrame& b, cplx zeta0, double rho, ContourNode& n, bool warm) {
+  const cplx dir = std::polar(1.0, n.psi);
+  const cplx zeta = zeta0 + rho * dir;
+  double mu[5];
+  cplx e[5];
+  images(b, zeta, n.z, warm, n.img, mu, e);
+  const cplx dzeta = cplx(0, rho) * dir;  // dzeta/dpsi
+  n.par = 0;
+  for (int k = 0; k < 5; ++k) {
+    // dz = (dzeta - E conj(dzeta))/(1 - |E|^2) = mu (dzeta - E conj(dzeta)).
+    n.t[k] = mu[k] * (dzeta - e[k] * std::conj(dzeta));
+    if (mu[k] > 0) n.par |= 1 << k;
+  }
+}
+
+// perm[j]: the root of b that continues root j of a, nearest pairs first.
+void match(const cplx* za, const cplx* zb, int* perm) {
+  double dist[5][5];
+  for (int i = 0; i < 5; ++i)
+    for (int j = 0; j < 5; ++j) dist[i][j] = std::norm(za[i] - zb[j]);
+  int usedb = 0, useda = 0;
+  for (int round = 0; round < 5; ++round) {
+    double best = bad;
+    int bi = 0, bj = 0;
+    for (int i = 0; i < 5; ++i) {
+      if (useda >> i & 1) continue;
+      for (int j = 0; j < 5; ++j)
+        if (!(usedb >> j & 1) && dist[i][j] < best) {
+          best = dist[i][j];
+          bi = i;
+          bj = j;
+        }
+    }
+    perm[bi] = bj;
+    useda |= 1 << bi;
+    usedb |= 1 << bj;
+  }
+}
+
+// Area of the join of two images i, j of opposite parity that appear at
+// (dir = +1, at the arc's end) or vanish at (dir = -1, at its start) the
+// critical curve within the arc of length h: with s^2 the angle from the
+// critical point, the pair lies on the parabola z = c +- a s + b s^2, so
+//   z_i - z_j = 2 a s,  t_i - t_j = dir a/s,  t_i + t_j = 2 dir b,
+// and the two images' contributions between the critical point and the node
+// add up to (with p_i the parity of image i)
+//   dir p_i (1/2) Im(conj(z_j) z_i) + p_i (s^2/3) Im(conj(z_i - z_j)(t_i + t_j)):
+// the chord between the images and the parabola's area beyond it.
+// Returns false when the critical point does not lie within the arc.
+bool join(cplx zi, cplx zj, cplx ti, cplx tj, int pi_, int dir, double h, double& area,
+          double& err) {
+  const cplx dz = zi - zj;
+  const cplx dt = ti - tj;
+  const double ndt = std::norm(dt);
+  if (!(ndt > 0)) return false;
+  const double s2 = dir * (dz * std::conj(dt)).real() / (2 * ndt);
+  const double corr = s2 * cross(dz, ti + tj) / 3;
+  area = dir * pi_ * (0.5 * cross(zj, zi)) + pi_ * corr;
+  err = joinerr * std::fabs(corr);
+  return s2 >= -0.05 * h && s2 <= 1.05 * h;
+}
+
+// Area and error estimate of the arc from node a to node b (length h).
+void arc(const ContourNode& a, const ContourNode& b, double h, double& area, double& err) {
+  int perm[5];
+  match(a.z, b.z, perm);
+  area = 0;
+  err = 0;
+  int gone[5], ngone = 0, born[5], nborn = 0;
+  for (int j = 0; j < 5; ++j) {
+    const int k = perm[j];
+    const bool ia = a.img >> j & 1;
+    const bool ib = b.img >> k & 1;
+    if (ia && ib) {
+      const int pa = a.par >> j & 1;
+      if (pa != (b.par >> k & 1)) {
+        err = bad;
+        continue;
+      }
+      // Cubic Hermite curve z(s) = z_a + D s + d(s), s in [0, 1], with
+      // d = s (1-s)(alpha (1-s) + beta s), alpha = h t_a - D, beta = D - h t_b:
+      //   (1/2) int Im(conj(z) dz) = (1/2) Im(conj(z_a) z_b)
+      //     - (h/12) Im(conj(D)(t_a - t_b)) + Im(conj(alpha) beta)/60.
+      const cplx za = a.z[j], zb = b.z[k], ta = a.t[j], tb = b.t[k];
+      const cplx dz = zb - za;
+      const cplx alpha = h * ta - dz;
+      const cplx beta = dz - h * tb;
+      const double cubic = cross(alpha, beta) / 60;
+      const double sgn = pa ? 1 : -1;
+      area += sgn * (0.5 * cross(za, zb) - h / 12 * cross(dz, ta - tb) + cubic);
+      err += segerr * std::fabs(cubic);
+    } else if (ia) {
+      gone[ngone++] = j;
+    } else if (ib) {
+      born[nborn++] = k;
+    }
+  }
+  // Pairs that vanish within the arc, and pairs that appear.
+  for (int pass = 0; pass < 2; ++pass) {
+    const ContourNode& n = pass == 0 ? a : b;
+    const int* list = pass == 0 ? gone : born;
+    const int cnt = pass == 0 ? ngone : nborn;
+    if (cnt == 0) continue;
+    if (cnt != 2) {
+      err = bad;
+      continue;
+    }
+    const int i = list[0], j = list[1];
+    const int pi_ = n.par >> i & 1, pj = n.par >> j & 1;
+    if (pi_ == pj) {
+      err = bad;
+      continue;
+    }
+    double ja = 0, je = 0;
+    if (!join(n.z[i], n.z[j], n.t[i], n.t[j], pi_ ? 1 : -1, pass == 0 ? -1 : 1, h, ja, je))
+      err = bad;
+    area += ja;
+    err += je;
+  }
+}
+
+}  // namespace
+
+bool contour_disk(const BinaryFrame& b, cplx zeta0, double rho, double tol, bool sure, double& a) {
+  ProgramState& s = state();
+  const int cap = sure ? maxnodesure : maxnode;
+  if (s.fsnode_i.size() < cap) s.fsnode_i.resize(cap);
+  const int n0 = sure ? nstartsure : nstart;
+  // Nodes 1 .. n0 around the limb, each solved warm from the one before.
+  for (int k = 1; k <= n0; ++k) {
+    ContourNode& n = s.fsnode_i(k);
+    n.psi = dtwopi * (k - 1) / n0;
+    if (k > 1)
+      for (int j = 0; j < 5; ++j) n.z[j] = s.fsnode_i(k - 1).z[j];
+    solve_node(b, zeta0, rho, n, k > 1 && !sure);
+    n.next = k < n0 ? k + 1 : 1;
+  }
+  int nnode = n0;
+  for (int k = 1; k <= n0; ++k) {
+    ContourNode& n = s.fsnode_i(k);
+    arc(n, s.fsnode_i(n.next), dtwopi / n0, n.area, n.err);
+  }
+  const double disk = dpi * rho * rho;
+  bool ok = false;
+  for (;;) {
+    double total = 0, errsum = 0;
+    for (int k = 1; k <= nnode; ++k) {
+      total += s.fsnode_i(k).area;
+      errsum += s.fsnode_i(k).err;
+    }
+    const double tolabs = tol * std::fabs(total);
+    if (errsum <= tolabs && std::isfinite(total)) {
+      a = total / disk;
+      ok = a > 0;
+      break;
+    }
+    // Split every arc whose error exceeds its share of the tolerance.
+    const double share = tolabs / (2 * nnode);
+    const int before = nnode;
+    bool stuck = false;
+    int split = 0;
+    for (int k = 1; k <= before; ++k) {
+      ContourNode& n = s.fsnode_i(k);
+      if (!(n.err > share)) continue;
+      const int nx = n.next;
+      double h = s.fsnode_i(nx).psi - n.psi;
+      if (h <= 0) h += dtwopi;
+      if (h < minarc || nnode == cap) {
+        stuck = true;
+        break;
+      }
+      ++split;
+      ContourNode& m = s.fsnode_i(++nnode);
+      m.psi = n.psi + h / 2;
+      for (int j = 0; j < 5; ++j) m.z[j] = n.z[j];
+      solve_node(b, zeta0, rho, m, !sure);
+      m.next = nx;
+      n.next = nnode;
+      arc(n, m, h / 2, n.area, n.err);
+      arc(m, s.fsnode_i(nx), h / 2, m.area, m.err);
+    }
+    if (stuck || split == 0) break;  // no arc to split: an error that is not a number
+  }
+  s.nfsnodes += nnode;
+  return ok;
+}
+
+double polar_disk(const BinaryFrame& b, cplx zeta0, double rho) {
+  constexpr int nr = 32, nphi = 256;
+  double x[nr], w[nr];
+  gauss_legendre(nr, x, w);
+  double sum = 0;
+  cplx z[5];
+  int img = 0;
+  double mu[5];
+  for (int i = 0; i < nr; ++i) {
+    // r^2 uniform in [0, rho^2]: equal area per unit of x.
+    const double r = rho * std::sqrt((x[i] + 1) / 2);
+    double ring = 0;
+    for (int k = 0; k < nphi; ++k) {
+      const cplx zeta = zeta0 + std::polar(r, dtwopi * (k + 0.5) / nphi);
+      ring += point_magnification(b, zeta, z, k > 0, img, mu);
+    }
+    sum += w[i] / 2 * ring / nphi;
+  }
+  return sum;
+}
+
+}  // namespace zolka

@@ -1,0 +1,122 @@
+// The binary lens's finite-source magnification against the source's
+// brightness integrated over the image plane (finite_reference.h: no roots, no
+// contour). The reference's cells of 4e-3 rho leave it within about 1e-5 of
+// the true value for uniform disks and 5e-5 for darkened ones,
+// 3e-5 where the limb passes close to a lens position (halving the
+// cells moves it by less than that in every case below).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "core/state.h"
+#include "lens/binary_lens.h"
+#include "lens/binary_reference.h"
+#include "lens/finite_choice.h"
+#include "lens/finite_reference.h"
+#include "support/support.h"
+
+namespace zolka {
+namespace {
+
+constexpr double tolu = 1e-4;  // uniform disks, relative
+constexpr double told = 3e-4;  // limb-darkened disks, relative
+
+double reference(double q, double s, double x, double y, double rho, double c) {
+  const double m1 = 1 / (1 + q), m2 = q / (1 + q);
+  return test::image_plane_magnification({{m1, {0, 0}}, {m2, {s, 0}}}, {x, y}, rho, c, rho * 4e-3);
+}
+
+// The caustic point of largest x: for a wide planet, the cusp of its caustic
+// farthest from the star, on the axis.
+double right_cusp(double s, double q) {
+  double xmax = -1e9;
+  for (const auto& p : test::caustic_points(s, q, 512)) xmax = std::max(xmax, p.first);
+  return xmax;
+}
+
+struct Case {
+  const char* what;
+  double q, s, rho, c, x, y;
+};
+
+TEST(FiniteContour, MatchesTheImagePlaneIntegral) {
+  test::fresh_state();
+  // Frame of lens2's arguments: star at the origin, planet at (s, 0). The
+  // positions on caustics are points of caustic_points (to 5 decimals).
+  const Case cases[] = {
+      {"fold of a resonant caustic", 1e-3, 1.1, 1e-3, 0, 0.14486, -0.01068},
+      {"cusp of a resonant caustic, darkened", 1e-3, 1.1, 1e-2, 0.5, 0.28611, 0},
+      {"fold of a close planet's caustic", 1e-4, 0.7, 1e-4, 0, -0.73133, -0.02018},
+      {"fold of a wide planet's caustic", 1e-2, 1.5, 1e-2, 0, 0.73741, -0.00600},
+      {"just outside a wide planet's cusp", 1e-2, 1.5, 1e-2, 0, right_cusp(1.5, 1e-2) + 1.5e-2, 0},
+      {"disk engulfing the central caustic", 1e-3, 1.5, 0.05, 0, 0.002, 0.001},
+      {"disk engulfing the central caustic, darkened", 1e-3, 1.5, 0.05, 0.5, 0.002, 0.001},
+      {"central caustic of a close planet, darkened", 1e-2, 0.8, 0.02, 0.5, 0.00479, -0.00586},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const double want = reference(k.q, k.s, k.x, k.y, k.rho, k.c);
+    double got = 0;
+    bool approx = false;
+    ASSERT_EQ(fsbl_disk(k.x, k.y, k.s, 0, k.q, k.rho, k.c, got, approx), FsStatus::ok);
+    EXPECT_NEAR(got / want, 1, k.c == 0 ? tolu : told) << got << " vs " << want;
+  }
+  EXPECT_EQ(state().nfsfallback, 0);
+  EXPECT_EQ(state().nfsfailed, 0);
+}
+
+TEST(FiniteContour, LimbDarkeningChangesTheValueAtACaustic) {
+  // At a fold crossing the darkened disk weights the caustic's side
+  // differently: the values differ by far more than the tolerance.
+  test::fresh_state();
+  double au = 0, ad = 0;
+  bool approx = false;
+  ASSERT_EQ(fsbl_disk(0.14486, -0.01068, 1.1, 0, 1e-3, 1e-3, 0, au, approx), FsStatus::ok);
+  ASSERT_EQ(fsbl_disk(0.14486, -0.01068, 1.1, 0, 1e-3, 1e-3, 0.6, ad, approx), FsStatus::ok);
+  EXPECT_GT(std::fabs(ad / au - 1), 10 * told);
+}
+
+TEST(FiniteContour, ZeroRadiusIsLens2) {
+  test::fresh_state();
+  struct Src {
+    float x, y;
+  };
+  for (const Src p : {Src{0.1f, 0.2f}, Src{0.02f, 0}, Src{0.14486f, -0.01068f}}) {
+    float want = 0, got = 0;
+    lens2_forget();
+    lens2(p.x, p.y, 1.1f, 0.3f, 1e-2f, want);
+    const int nwant = state().nimage;
+    lens2_forget();
+    ASSERT_EQ(fsbl(p.x, p.y, 1.1f, 0.3f, 1e-2f, 0, 0.5f, got), FsStatus::ok);
+    EXPECT_EQ(got, want);  // bit for bit, images and all
+    EXPECT_EQ(state().nimage, nwant);
+  }
+  // And a vanishing disk goes over into the point source.
+  float a0 = 0, a = 0;
+  lens2(0.1f, 0.2f, 1.1f, 0.3f, 1e-2f, a0);
+  ASSERT_EQ(fsbl(0.1f, 0.2f, 1.1f, 0.3f, 1e-2f, 1e-5f, 0, a), FsStatus::ok);
+  EXPECT_NEAR(a / a0, 1, 1e-6);
+}
+
+TEST(FiniteContour, BadInputIsReported) {
+  test::fresh_state();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Args {
+    float xs, ys, xp, yp, q, rho, c;
+  };
+  const Args bad[] = {{0.1f, 0, 1, 0, 1e-3f, -1e-3f, 0},  {0.1f, 0, 1, 0, 1e-3f, 1e-3f, -0.5f},
+                      {0.1f, 0, 1, 0, 1e-3f, 1e-3f, 2},   {nan, 0, 1, 0, 1e-3f, 1e-3f, 0},
+                      {0.1f, inf, 1, 0, 1e-3f, 1e-3f, 0}, {0.1f, 0, 1, 0, 0, 1e-3f, 0},
+                      {0.1f, 0, 0, 0, 1e-3f, 1e-3f, 0},   {0.1f, 0, 1, 0, 1e-3f, nan, 0}};
+  for (const Args& g : bad) {
+    float a = 7;
+    EXPECT_EQ(fsbl(g.xs, g.ys, g.xp, g.yp, g.q, g.rho, g.c, a), FsStatus::bad_input);
+    EXPECT_EQ(a, 0);
+  }
+}
+
+}  // namespace
+}  // namespace zolka
