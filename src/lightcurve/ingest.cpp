@@ -235,7 +235,11 @@ bool newdata() {
   std::string file;
   inq("New file: ", "", file);
   if (len1(file) == 0) return false;
+  return loaddata(file);
+}
 
+bool loaddata(const std::string& file) {
+  ProgramState& s = state();
   // A load that yields no site (a mistyped name, an empty list) leaves the
   // data and everything derived from them as they were.
   const ProgramState before = s;

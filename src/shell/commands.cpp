@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "detect/hone.h"
 #include "core/console.h"
 #include "core/print.h"
 #include "core/prompts.h"
 #include "core/state.h"
 #include "core/system.h"
 #include "core/text.h"
+#include "detect/hone.h"
 #include "fit/captions.h"
 #include "fit/covariance.h"
 #include "fit/guess.h"
@@ -88,27 +88,6 @@ void run_times(const Reply&) {
   say("HJD0-MJD0 =", s.hjd0, " -", s.mjd0, " =", s.t0);
   edittimes();
 }
-
-namespace {
-
-// After a load with data: the starting model, the times again (the starting
-// model may move hjd0), the plot window and the closing summary.
-void afterload() {
-  ProgramState& s = state();
-  guesslens();
-  timearray();
-  std::string title;
-  title_chi2(title);
-  nogreek(title);
-  noupdn(title);
-  say("** title_chi2( ", title, " )");
-  s.tbeg = -5;
-  s.tend = 0;
-  say(std::string(42, '-'));
-  say("total data points:", s.ndata, " sites:", s.nloc);
-}
-
-}  // namespace
 
 void run_fit(const Reply&) {
   int npf = 0;
