@@ -202,7 +202,11 @@ TaskStatus task_status(const Survey& s, const Task& t, const Queue& queue) {
   std::istringstream in(record);
   std::string word;
   in >> word;
-  if (word == "failed") {
+  if (word == "done" && read_result(result_path(s, t), t, r, why)) {
+    // Finished between the two looks.
+    st.state = State::done;
+    st.line = record;
+  } else if (word == "failed") {
     st.state = State::failed;
     st.line = record;
   } else if (word == "running" || word == "queued") {
