@@ -312,7 +312,9 @@ bool run_task(const Survey& sv, const Task& t, TaskOutcome& out, std::string& wh
   {
     Quiet quiet(log, log_path(sv, t), work_path(sv, t));
     try {
+      const double a0 = cpu_seconds();
       ok = analyse(sv, t, mapcpu, fitline, why);
+      out.analysis = cpu_seconds() - a0;
       if (ok && !write_map_fits(sv, t, fitline, why)) ok = false;
       if (ok) {
         plogfile(plog_path(sv, t));
@@ -348,8 +350,9 @@ bool run_task(const Survey& sv, const Task& t, TaskOutcome& out, std::string& wh
     fs::remove(fs::path(work_path(sv, t)).parent_path(), ec);  // only when empty
     write_status(sv, t,
                  "done " + std::to_string(t.number) + " " + t.name + " cpu " + num(out.cpu, 4) +
-                     " s map " + num(mapcpu, 4) + " s wall " + num(out.seconds, 4) + " s host " +
-                     host_name() + " at " + utc_now());
+                     " s analysis " + num(out.analysis, 4) + " s map " + num(mapcpu, 4) +
+                     " s wall " + num(out.seconds, 4) + " s host " + host_name() + " at " +
+                     utc_now());
   } else {
     write_status(sv, t, "failed " + std::to_string(t.number) + " " + t.name + ": " + why);
   }

@@ -20,9 +20,10 @@ void fresh_analysis();
 bool loadable(const Event& e, std::string& why);
 
 struct TaskOutcome {
-  double cpu = 0;      // CPU seconds of the task
-  double mapcpu = 0;   // of its map
-  double seconds = 0;  // wall-clock seconds
+  double cpu = 0;       // CPU seconds of the task
+  double mapcpu = 0;    // of its map
+  double analysis = 0;  // of the analysis alone (load, fit, map, curves)
+  double seconds = 0;   // wall-clock seconds
 };
 
 // Runs the task and writes its files (see tasks.h): the status record says
