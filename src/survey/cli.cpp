@@ -54,20 +54,6 @@ std::string seconds_text(double s) {
   return buf;
 }
 
-const char* word(State s) {
-  switch (s) {
-    case State::done:
-      return "done";
-    case State::running:
-      return "running";
-    case State::failed:
-      return "failed";
-    case State::missing:
-      break;
-  }
-  return "missing";
-}
-
 // The progress lines of a run: to standard output and to the run's log, each
 // as it is printed.
 class Progress {
@@ -248,7 +234,7 @@ int do_status(const std::string& file) {
   for (const Task& t : tasks) {
     const TaskStatus st = task_status(s, t, queue);
     ++count[static_cast<int>(st.state)];
-    std::cout << "task " << t.number << " " << t.name << " " << word(st.state);
+    std::cout << "task " << t.number << " " << t.name << " " << state_name(st.state);
     if (!st.line.empty()) std::cout << ": " << st.line;
     std::cout << "\n";
   }

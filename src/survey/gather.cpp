@@ -31,20 +31,6 @@ std::string column_name(double q, double t) {
   return "q" + qtext(q) + "_T" + ttext(t);
 }
 
-const char* state_word(State s) {
-  switch (s) {
-    case State::done:
-      return "done";
-    case State::running:
-      return "running";
-    case State::failed:
-      return "failed";
-    case State::missing:
-      break;
-  }
-  return "missing";
-}
-
 }  // namespace
 
 Sensitivity sum_results(const Survey& s, const std::vector<Task>& tasks) {
@@ -67,7 +53,7 @@ Sensitivity sum_results(const Survey& s, const std::vector<Task>& tasks) {
     const std::string head = "task " + std::to_string(t.number) + " " + t.name + ": ";
     if (!read_result(result_path(s, t), t, r, why)) {
       TaskStatus st = task_status(s, t, queue);
-      g.lacking.push_back(head + state_word(st.state) +
+      g.lacking.push_back(head + state_name(st.state) +
                           (st.line.empty() ? "" : " (" + st.line + ")"));
       continue;
     }

@@ -189,6 +189,20 @@ bool read_result(const std::string& path, const Task& t, Result& r, std::string&
   return true;
 }
 
+const char* state_name(State s) {
+  switch (s) {
+    case State::done:
+      return "done";
+    case State::running:
+      return "running";
+    case State::failed:
+      return "failed";
+    case State::missing:
+      break;
+  }
+  return "missing";
+}
+
 TaskStatus task_status(const Survey& s, const Task& t, const Queue& queue) {
   TaskStatus st;
   Result r;

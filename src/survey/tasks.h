@@ -67,6 +67,9 @@ bool read_result(const std::string& path, const Task& t, Result& r, std::string&
 
 enum class State { missing, done, running, failed };
 
+// "missing", "done", "running" or "failed".
+const char* state_name(State s);
+
 struct TaskStatus {
   State state = State::missing;
   std::string line;  // the status record, or for a failure the error line
