@@ -290,7 +290,6 @@ TEST(SurveyRun, AnInterruptLeavesNoPartialResultAndTheNextRunFinishes) {
   while (read_file(out / "status" / "OB08101_q170.status").rfind("running", 0) != 0 &&
          std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
   kill(pid, SIGINT);
   int wst = 0;
   waitpid(pid, &wst, 0);
