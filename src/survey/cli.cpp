@@ -22,26 +22,37 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Reads the survey file and, when load is set, loads every event that has
-// work to do; every problem goes to standard error. False when there is any.
-bool prepare(const std::string& file, Survey& s, bool load,
-             const std::vector<const Event*>* only = nullptr) {
-  std::vector<std::string> errors;
-  read_survey(file, s, errors);
-  if (errors.empty() && load) {
-    for (const Event& e : s.events) {
-      if (only && std::find(only->begin(), only->end(), &e) == only->end()) continue;
-      std::string why;
-      if (!loadable(e, why))
-        errors.push_back(file + ":" + std::to_string(e.line) + ": event '" + e.name +
-                         "': no data could be loaded from " + e.data + ": " + why);
-    }
-  }
+void report(const std::string& file, const std::vector<std::string>& errors) {
   for (const std::string& e : errors) std::cerr << "zolka-survey: " << e << "\n";
   if (!errors.empty())
     std::cerr << "zolka-survey: " << file << ": " << errors.size()
               << " problem(s); nothing was started\n";
+}
+
+// Loads every event of the survey (or only those given) as a task would;
+// every event that gives no data is reported. False when there is any.
+bool load_events(const std::string& file, const Survey& s,
+                 const std::vector<const Event*>* only = nullptr) {
+  std::vector<std::string> errors;
+  for (const Event& e : s.events) {
+    if (only && std::find(only->begin(), only->end(), &e) == only->end()) continue;
+    std::string why;
+    if (!loadable(e, why))
+      errors.push_back(file + ":" + std::to_string(e.line) + ": event '" + e.name +
+                       "': no data could be loaded from " + e.data + ": " + why);
+  }
+  report(file, errors);
   return errors.empty();
+}
+
+// Reads the survey file and, when load is set, loads every event; every
+// problem goes to standard error. False when there is any.
+bool prepare(const std::string& file, Survey& s, bool load) {
+  std::vector<std::string> errors;
+  read_survey(file, s, errors);
+  report(file, errors);
+  if (!errors.empty()) return false;
+  return !load || load_events(file, s);
 }
 
 std::string seconds_text(double s) {
@@ -127,7 +138,7 @@ int do_run(const std::string& file, int only, bool dry) {
   }
   std::vector<const Event*> events;
   for (const Task* t : todo) events.push_back(t->event);
-  if (!prepare(file, s, true, &events)) return exit_usage;
+  if (!load_events(file, s, &events)) return exit_usage;
 
   Progress progress(s);
   progress.line("zolka-survey run " + file + ": " + std::to_string(todo.size()) + " of " +
@@ -186,7 +197,7 @@ int do_submit(const std::string& file, const Requests& given, bool dry) {
               << " running or queued\n";
     return exit_ok;
   }
-  if (!prepare(file, s, true, &events)) return exit_usage;
+  if (!load_events(file, s, &events)) return exit_usage;
   std::string note;
   const Requests r = estimate(s, tasks, given, note);
   std::error_code ec;
