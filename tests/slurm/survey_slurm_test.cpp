@@ -118,12 +118,12 @@ TEST(SurveySlurm, SubmittedSurveyGathersTheSameTableAsALocalRun) {
 TEST(SurveySlurm, CancelledElementIsReportedAndTheNextSubmitFinishesIt) {
   require_slurm();
   TempDir dir;
-  const std::vector<std::string> data = test::write_survey_events(dir.path(), 2, 150);
-  // Task 1 maps long enough (a few seconds) to be caught running.
-  dir.write("s.toml", test::survey_text(data, "q = [0.01]\nsplit = 1.5\n"));
+  const std::vector<std::string> data = test::write_survey_events(dir.path(), 2, 100);
+  // Task 1 maps long enough (about a second) to be caught running.
+  dir.write("s.toml", test::survey_text(data, "q = [0.02]\nsplit = 1\n"));
   const auto sub = run_survey("submit --mem 600 s.toml", dir.path());
   ASSERT_EQ(sub.status, 0) << sub.output;
-  const fs::path record = dir.path() / "out" / "status" / "OB08101_q200.status";
+  const fs::path record = dir.path() / "out" / "status" / "OB08101_q170.status";
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   std::string line;
   while (std::chrono::steady_clock::now() < until) {
@@ -140,11 +140,11 @@ TEST(SurveySlurm, CancelledElementIsReportedAndTheNextSubmitFinishesIt) {
   ASSERT_EQ(shell("scancel " + job).status, 0);
 
   const std::string st = wait_for(dir.path(), "s.toml", 2);
-  EXPECT_TRUE(has_text(st, "task 1 OB08101_q200 failed: stopped while running")) << st;
+  EXPECT_TRUE(has_text(st, "task 1 OB08101_q170 failed: stopped while running")) << st;
   EXPECT_TRUE(has_text(st, "CANCELLED")) << st;
-  EXPECT_TRUE(has_text(st, "task 2 OB08102_q200 done")) << st;
+  EXPECT_TRUE(has_text(st, "task 2 OB08102_q170 done")) << st;
   EXPECT_EQ(run_survey("status s.toml", dir.path()).status, 1);
-  EXPECT_FALSE(fs::exists(dir.path() / "out" / "results" / "OB08101_q200.result"));
+  EXPECT_FALSE(fs::exists(dir.path() / "out" / "results" / "OB08101_q170.result"));
 
   const auto again = run_survey("submit --mem 600 s.toml", dir.path());
   ASSERT_EQ(again.status, 0) << again.output;

@@ -223,24 +223,24 @@ double fits_key(fitsfile* f, const char* key) {
 TEST(SurveyRun, TaskCurveEqualsTheInteractiveProbabilityFile) {
   TempDir dir;
   const std::vector<std::string> data = test::write_survey_events(dir.path(), 2, 100);
-  // The interactive session: load, fit 5 parameters in 3 loops, q = 0.1,
+  // The interactive session: load, fit 5 parameters in 3 loops, q = 0.3,
   // then the P panel on the null device, the default file and tweak count.
   const auto z =
-      test::run_zolka("D\n@OB08102\nF\n5 3\nE\nQ\n0.1\n\nP\nN\n\n\n\nQ\nY\n", dir.path() / "ev2");
+      test::run_zolka("D\n@OB08102\nF\n5 3\nE\nQ\n0.3\n\nP\nN\n\n\n\nQ\nY\n", dir.path() / "ev2");
   ASSERT_EQ(z.status, 0) << z.output;
-  const std::string interactive = read_file(dir.path() / "ev2" / "@OB08102_q100.plog");
+  const std::string interactive = read_file(dir.path() / "ev2" / "@OB08102_q52.plog");
   ASSERT_FALSE(interactive.empty()) << z.output;
 
-  dir.write("s.toml", test::survey_text({data[1]}, "q = [0.1]\n"));
+  dir.write("s.toml", test::survey_text({data[1]}, "q = [0.3]\n"));
   const auto r = run_survey("run s.toml", dir.path());
   ASSERT_EQ(r.status, 0) << r.output;
-  EXPECT_EQ(read_file(dir.path() / "out" / "results" / "OB08102_q100.plog"), interactive);
+  EXPECT_EQ(read_file(dir.path() / "out" / "results" / "OB08102_q52.plog"), interactive);
 
   // The map as a FITS image: its axes, the task's settings, and pixel values
   // whose least is the best pixel the header names.
   fitsfile* f = nullptr;
   int st = 0;
-  fits_open_image(&f, (dir.path() / "out" / "maps" / "OB08102_q100.fits").c_str(), READONLY, &st);
+  fits_open_image(&f, (dir.path() / "out" / "maps" / "OB08102_q52.fits").c_str(), READONLY, &st);
   ASSERT_EQ(st, 0);
   int naxis = 0;
   long size[2] = {};
@@ -255,7 +255,7 @@ TEST(SurveyRun, TaskCurveEqualsTheInteractiveProbabilityFile) {
   EXPECT_STREQ(text, "ALPHA");
   fits_read_key(f, TSTRING, "EVENT", text, nullptr, &st);
   EXPECT_STREQ(text, "OB08102");
-  EXPECT_NEAR(fits_key(f, "MASSQ"), 0.1, 1e-7);
+  EXPECT_NEAR(fits_key(f, "MASSQ"), 0.3, 1e-7);
   EXPECT_EQ(fits_key(f, "DELCHI2"), 100);
   EXPECT_EQ(fits_key(f, "FITNPAR"), 5);
   EXPECT_NEAR(fits_key(f, "CRVAL2"), -90, 1e-4);
