@@ -117,7 +117,7 @@ bool gridbox(std::string_view opt) {
     cxygrid(-xylimit, xylimit, -1.1f, y2, -xylimit, xylimit, -xylimit, xylimit, 1);
     set_working_grid(s.nxp, s.xp_x, s.nyp, s.yp_y);
   } else if (o == "UA") {
-    cuagrid(2);
+    cuagrid(s.splitua);
     set_working_grid(s.nup, s.ulog_u, s.nap, s.ap_a);
   } else if (o == "TF") {
     ctfgrid();

@@ -356,4 +356,32 @@ void noplanetfit() {
   say("sig0", s.sigmag0, " f", s.erbscl, " b", s.b0);
 }
 
+namespace {
+// Loops of one fit at most: each loop is a whole simplex fit, and more than
+// this never improves a fit that the first few did not settle.
+constexpr int maxloops = 100;
+}  // namespace
+
+bool fitrun(int count, int loops) {
+  ProgramState& s = state();
+  if (count < 1 || count > 10 || loops <= 0) {
+    diag("** FIT ABORTED.");
+    return false;
+  }
+  if (loops > maxloops) {
+    diag("** WARNING: at most", maxloops, " loops; fitting", maxloops, " loops.");
+    loops = maxloops;
+  }
+  if (!model_finite()) {
+    diag("** FIT ABORTED: the model is not finite; set it with E or load the data again.");
+    return false;
+  }
+  s.nloopfit = loops;
+  say("Fit parameters", count, " loops", loops);
+  fitloops(count, loops);
+  chi2calc(s.chi2fit, s.ndfit);
+  fitsummary(20);
+  return true;
+}
+
 }  // namespace zolka

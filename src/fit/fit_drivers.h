@@ -26,6 +26,12 @@ bool model_finite();
 // nloop standard fits, each reported with the model and the per-site lines;
 // the best is kept (savepar) and put back when a later loop ends worse.
 void fitloops(int n, int nloop);
+// The fit command without its dialogue: checks count (1 .. 10) and loops (at
+// least 1, at most 100, more are cut with a warning) and that the model is
+// finite ("** FIT ABORTED." otherwise, nothing changes, false), keeps the
+// loops in nloopfit, runs fitloops, the chi-square of the result (chi2fit,
+// ndfit) and the summary line to fort.20.
+bool fitrun(int count, int loops);
 // One line to the summary file fort.<unit>: the event, hjd0, te, smag0, the
 // peak in magnitudes and the blend fraction, then, when npfit >= 4, the
 // reduced chi-squares of nested fits with 4 .. min(npfit, 7) parameters (each

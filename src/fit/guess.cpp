@@ -2,13 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "core/print.h"
 #include "core/state.h"
+#include "core/text.h"
 #include "fit/badness.h"
+#include "fit/captions.h"
 #include "fit/parameter_listing.h"
 #include "lens/point_lens.h"
+#include "lightcurve/store.h"
 #include "lightcurve/validation.h"
 #include "model/current_site.h"
 #include "numeric/rounding.h"
@@ -277,6 +281,21 @@ void guesslens() {
   say("guesslens final parameters:");
   showpar();
   say("*********************************");
+}
+
+void afterload() {
+  ProgramState& s = state();
+  guesslens();
+  timearray();
+  std::string title;
+  title_chi2(title);
+  nogreek(title);
+  noupdn(title);
+  say("** title_chi2( ", title, " )");
+  s.tbeg = -5;
+  s.tend = 0;
+  say(std::string(42, '-'));
+  say("total data points:", s.ndata, " sites:", s.nloc);
 }
 
 }  // namespace zolka

@@ -19,6 +19,11 @@ namespace zolka {
 // plot1 and plot2.
 void guesslens();
 
+// After a load with data: the starting model (guesslens), the times again
+// (the starting model may move hjd0), the plot window and the closing
+// summary.
+void afterload();
+
 // Number of bump centres for a width tsig (days) over a time span (days) of n
 // points: one per tenth of the width, at least 2, and bounded so that a width
 // costs at most a few million bump evaluations however long the span.

@@ -234,7 +234,11 @@ bool newdata() {
   if (len1(s.datfile) > 0) say("Old file: ", s.datfile);
   const std::string file = inqfile("New file: ");
   if (len1(file) == 0 || !filename_fits(file)) return false;
+  return loaddata(file);
+}
 
+bool loaddata(const std::string& file) {
+  ProgramState& s = state();
   // A load that yields no site (a mistyped name, an empty list) leaves the
   // data and everything derived from them as they were.
   const ProgramState before = s;

@@ -19,6 +19,11 @@ namespace zolka {
 // empty).
 bool newdata();
 
+// The load itself, without the dialogue: file is a light-curve file or
+// "@name" (name.lis). Everything newdata does after the answer, with the same
+// printed lines and the same result.
+bool loaddata(const std::string& file);
+
 // The announcement of file i: a dashed line, "datfile i: file", the shell's
 // "ls -l" of the file, and its first and last three lines (each cut to 200
 // characters, control characters shown as "?"); only "ls -l" for a

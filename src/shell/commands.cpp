@@ -90,27 +90,6 @@ void run_times(const Reply&) {
   edittimes();
 }
 
-namespace {
-
-// After a load with data: the starting model, the times again (the starting
-// model may move hjd0), the plot window and the closing summary.
-void afterload() {
-  ProgramState& s = state();
-  guesslens();
-  timearray();
-  std::string title;
-  title_chi2(title);
-  nogreek(title);
-  noupdn(title);
-  say("** title_chi2( ", title, " )");
-  s.tbeg = -5;
-  s.tend = 0;
-  say(std::string(42, '-'));
-  say("total data points:", s.ndata, " sites:", s.nloc);
-}
-
-}  // namespace
-
 void run_fit(const Reply&) {
   int npf = 0;
   fitlens(npf);

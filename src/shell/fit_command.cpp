@@ -12,9 +12,6 @@ namespace zolka {
 namespace {
 
 constexpr int firstloops = 3;  // loops of the first fit of a run
-// Loops of one F command at most: each loop is a whole simplex fit, and more
-// than this never improves a fit that the first few did not settle.
-constexpr int maxloops = 100;
 
 }  // namespace
 
@@ -38,23 +35,7 @@ void fitlens(int& n) {
   int count = s.npfit < 6 ? 5 : s.npfit;
   int loops = s.nloopfit > 0 ? s.nloopfit : firstloops;
   inq2i("Fit Parameters and Loops", count, loops);
-  if (count < 1 || count > 10 || loops <= 0) {
-    diag("** FIT ABORTED.");
-    return;
-  }
-  if (loops > maxloops) {
-    diag("** WARNING: at most", maxloops, " loops; fitting", maxloops, " loops.");
-    loops = maxloops;
-  }
-  if (!model_finite()) {
-    diag("** FIT ABORTED: the model is not finite; set it with E or load the data again.");
-    return;
-  }
-  s.nloopfit = loops;
-  say("Fit parameters", count, " loops", loops);
-  fitloops(count, loops);
-  chi2calc(s.chi2fit, s.ndfit);
-  fitsummary(20);
+  fitrun(count, loops);
 }
 
 }  // namespace zolka

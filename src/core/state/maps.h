@@ -43,6 +43,7 @@ struct MapState {
   // Grid sizes of the cached maps; the grid builders write them too.
   int nxp = 0, nyp = 0;  // x,y map
   int nup = 0, nap = 0;  // u,a map
+  float splitua = 2;     // u,a grid points per log10(1 + sqrt qpl), on both axes (gridbox)
   int ntp = 0, nfp = 0;  // t,f map
   int nf = 0, nqp = 0;   // f,q map
   // Mass ratio each map was made for (the f,q map has q as an axis).
