@@ -1,5 +1,5 @@
 # Thin wrapper over the scripts that README.md gives.
-.PHONY: deps build run test bench format clean
+.PHONY: deps build run test fuzz bench format clean
 
 deps:
 	scripts/install-deps
@@ -9,9 +9,11 @@ run:
 	scripts/run
 test:
 	scripts/test
+fuzz:
+	scripts/fuzz
 bench:
 	scripts/bench
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan build-fuzz

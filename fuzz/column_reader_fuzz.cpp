@@ -2,9 +2,15 @@
 // column count and time column that ingestion uses, and with a few other
 // shapes. Checks that the rows it returns stay within the capacity and that
 // every value it stores is a finite number.
+//
+// The bytes are read once more behind a comment line that ends a little
+// before the reader's 64 KiB buffer does (the first byte says how far): the
+// buffer's end then falls inside the fuzzed lines, where a line is joined
+// across a refill.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "fuzz_support.h"
@@ -12,7 +18,8 @@
 
 namespace {
 
-constexpr int capacity = 64;  // rows offered to the reader
+constexpr int capacity = 64;               // rows offered to the reader
+constexpr std::size_t readbuffer = 65536;  // bytes the reader takes from the file at a time
 
 void check(int nrow, const std::vector<double>& t, const std::vector<std::vector<float>>& cols) {
   if (nrow < 0 || nrow > capacity) std::abort();
@@ -46,5 +53,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     c[4].data(), c[5].data(), c[6].data());
     check(n, t, c);
   }
+
+  const std::size_t ahead = size > 0 ? data[0] : 0;
+  std::string padded(readbuffer - 1 - ahead, '#');
+  padded += '\n';
+  padded.append(reinterpret_cast<const char*>(data), size);
+  const std::string behind = zolka::fuzz::input_file(
+      reinterpret_cast<const std::uint8_t*>(padded.data()), padded.size(), "padded.dat");
+  n = capacity;
+  zolka::loadlc3(behind, 3, n, t.data(), c[0].data(), c[1].data());
+  check(n, t, {c[0], c[1]});
   return 0;
 }

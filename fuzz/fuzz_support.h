@@ -13,8 +13,8 @@ namespace zolka::fuzz {
 void quiet_console();
 
 // Writes the bytes to a file in the process's scratch directory (created on
-// the first call, in TMPDIR or /tmp) and returns its path; the same name is
-// reused for every input.
+// the first call, in TMPDIR or /tmp, and removed when the process exits) and
+// returns its path; the same name is reused for every input.
 std::string input_file(const std::uint8_t* data, std::size_t size, const std::string& name);
 
 }  // namespace zolka::fuzz

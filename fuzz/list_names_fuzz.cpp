@@ -1,11 +1,13 @@
 // Fuzzes the list reader and the site and event names: the bytes are a list
 // file (@name), and every entry read from it is decoded as a data file name
-// and looked up in the alias list.
+// and looked up in the alias list (a few pairs of names, so that the lookup
+// compares).
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "core/state.h"
 #include "fuzz_support.h"
 #include "lightcurve/column_reader.h"
 #include "lightcurve/files.h"
@@ -14,6 +16,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static bool init = [] {
     zolka::fuzz::quiet_console();
+    zolka::state().aliaslist = {"OB08123 KB08045", "KB09456  OB09999", "OB-08-123", "x"};
     return true;
   }();
   (void)init;

@@ -26,11 +26,6 @@ constexpr int nwidth = 20;             // widths of the bump
 constexpr float noscore = 1.1e20f;     // score before any candidate
 constexpr float log10e = 0.43429446f;  // log10(e)
 constexpr float cutwidths = 6;         // the bump is zero beyond this many widths
-// Bounds of the centre grid of one width, so that the guess stays quick on any
-// file: at most maxcentres centres, and at most maxtemplates evaluations of
-// the bump (centres times points).
-constexpr int maxcentres = 5000;
-constexpr double maxtemplates = 4e6;
 
 // A candidate bump and the point-lens model it stands for.
 struct Candidate {
@@ -78,9 +73,9 @@ void reset_model(ProgramState& s) {
 
 }  // namespace
 
-int guesscentres(float span, float tsig, int n) {
+int guesscentres(float span, float tsig, int n, const GuessBounds& bounds) {
   const float want = span / std::fabs(0.1f * tsig);
-  const double cap = std::min<double>(maxcentres, maxtemplates / std::max(n, 1));
+  const double cap = std::min<double>(bounds.maxcentres, bounds.maxtemplates / std::max(n, 1));
   if (!(want < cap)) return std::max(2, static_cast<int>(cap));
   return std::max(2, nint(want));
 }
@@ -89,7 +84,8 @@ namespace {
 
 // The bump search over site 1's n points; returns false when no centre of any
 // width gave a brightening.
-bool bump_search(ProgramState& s, int n, float mavg, double chi2c, Candidate& global) {
+bool bump_search(ProgramState& s, int n, float mavg, double chi2c, const GuessBounds& bounds,
+                 Candidate& global) {
   const float* t = &s.t_t(1);
   const float* sig = &s.sigmag_t(1);
   float* g = &s.plot(1)(1);  // the bump, then the bump less its weighted mean
@@ -123,7 +119,7 @@ bool bump_search(ProgramState& s, int n, float mavg, double chi2c, Candidate& gl
     const float tsig = std::pow(10.0f, (1 - fj) / 3 + 2 * fj);
     say("-----", j + 1, " of", nwidth, " tsig=", tsig, " -----");
     const float span = std::fabs(tn - t1);
-    const int nc = guesscentres(span, tsig, n);
+    const int nc = guesscentres(span, tsig, n, bounds);
     const float step = span / static_cast<float>(std::max(nc - 1, 1));
     say("t0 grid:", nc, t1, tn, " d(t0)", step);
     Candidate local;
@@ -207,7 +203,7 @@ bool bump_search(ProgramState& s, int n, float mavg, double chi2c, Candidate& gl
 
 }  // namespace
 
-void guesslens() {
+void guesslens(const GuessBounds& bounds) {
   ProgramState& s = state();
   say();
   say("guesslens *********** nloc", s.nloc, " ndata", s.ndata);
@@ -241,7 +237,7 @@ void guesslens() {
     say_constant(chi2c, n);
 
     Candidate best;
-    if (bump_search(s, n, mavg, chi2c, best)) {
+    if (bump_search(s, n, mavg, chi2c, bounds, best)) {
       s.hjd0 = s.mjd0 + static_cast<double>(best.t0);
       s.t0 = best.t0;
       s.te = best.te;

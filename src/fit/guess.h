@@ -3,6 +3,16 @@
 
 namespace zolka {
 
+// Bounds of the centre grid of one width, so that the guess stays quick on any
+// file: at most maxcentres centres, and at most maxtemplates evaluations of
+// the bump (centres times points). The program always uses the defaults; a
+// caller that runs the guess on very many inputs (the fuzz target) may
+// tighten them.
+struct GuessBounds {
+  int maxcentres = 5000;
+  double maxtemplates = 4e6;
+};
+
 // Resets the model and every site's error model to neutral values (no blend,
 // no baseline noise, unit error-bar scales, the prior widths and systematic
 // error of the settings) and finds a starting point-lens model from site 1's
@@ -16,8 +26,8 @@ namespace zolka {
 // to the median, keeping the peak brightness and its width in days. Finally
 // npfit = 1 and the sites' source fluxes are solved (fitfsfb). A planet
 // already set is kept. Does nothing without data. Uses the scratch columns
-// plot1 and plot2.
-void guesslens();
+// plot1 and plot2. The centre grids keep within bounds.
+void guesslens(const GuessBounds& bounds = {});
 
 // After a load with data: the starting model (guesslens), the times again
 // (the starting model may move hjd0), the plot window and the closing
@@ -26,7 +36,7 @@ void afterload();
 
 // Number of bump centres for a width tsig (days) over a time span (days) of n
 // points: one per tenth of the width, at least 2, and bounded so that a width
-// costs at most a few million bump evaluations however long the span.
-int guesscentres(float span, float tsig, int n);
+// costs at most bounds.maxtemplates bump evaluations however long the span.
+int guesscentres(float span, float tsig, int n, const GuessBounds& bounds = {});
 
 }  // namespace zolka

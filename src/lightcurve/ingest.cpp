@@ -81,10 +81,10 @@ std::vector<std::string_view> lines_in(std::string_view block) {
   return lines;
 }
 
-// The first and the last listlines lines of a file, as "head -n 3" and
-// "tail -n 3" would show them, but read from at most listbytes bytes at
-// either end: a file without newlines or a binary file must not flood the
-// terminal.
+}  // namespace
+
+// Read from at most listbytes bytes at either end: a file without newlines or
+// a binary file must not flood the terminal.
 void listends(const std::string& path, const std::string& quoted) {
   std::ifstream f(path, std::ios::binary);
   if (!f) return;
@@ -116,8 +116,6 @@ void listends(const std::string& path, const std::string& quoted) {
   const std::size_t from = lines.size() > listlines ? lines.size() - listlines : 0;
   for (std::size_t k = from; k < lines.size(); ++k) listline(lines[k]);
 }
-
-}  // namespace
 
 void listfile(int i, const std::string& file) {
   say(dashes);

@@ -30,6 +30,13 @@ bool loaddata(const std::string& file);
 // directory, pipe, device or a file that is not text.
 void listfile(int i, const std::string& file);
 
+// The listing part of listfile for a regular file at path: its first and last
+// three lines, as "head -n 3" and "tail -n 3" would show them, under
+// "head -n 3 <quoted>" and "tail -n 3 <quoted>", or
+// "** NOT A TEXT FILE: <path>" when either end holds a NUL byte or more than
+// one control character in twenty.
+void listends(const std::string& path, const std::string& quoted);
+
 // Reads one file into the store after its ndata points as site nloc + 1: the
 // layout trials, point validation, time ordering, the site row with its
 // identification, statistics, flux scale, sky and seeing. Returns true when

@@ -90,21 +90,30 @@ TEST(Guess, NothingWithoutData) {
 namespace zolka {
 namespace {
 
-// The centre grid is bounded by the span and by the number of points.
+// The centre grid is bounded by the span and by the number of points; tighter
+// bounds given by the caller hold in the same way.
 TEST(Guess, CentreGridIsBounded) {
   struct Case {
     float span, tsig;
     int n, want;
+    GuessBounds bounds;
   };
+  const GuessBounds tight{50, 1000};
   const Case cases[] = {
-      {100, 2.1544347f, 200, 464},      // a season: one centre per tenth of the width
-      {0.01f, 100, 200, 2},             // at least two
-      {6.5e6f, 2.1544347f, 200, 5000},  // a far time: at most 5000 centres
-      {3000, 2.1544347f, 100000, 40},   // many points: at most 4e6 evaluations
-      {INFINITY, 10, 10, 5000},
+      {100, 2.1544347f, 200, 464, {}},      // a season: one centre per tenth of the width
+      {0.01f, 100, 200, 2, {}},             // at least two
+      {6.5e6f, 2.1544347f, 200, 5000, {}},  // a far time: at most 5000 centres
+      {3000, 2.1544347f, 100000, 40, {}},   // many points: at most 4e6 evaluations
+      {INFINITY, 10, 10, 5000, {}},
+      {100, 2.1544347f, 10, 50, tight},   // at most 50 centres
+      {100, 2.1544347f, 200, 5, tight},   // at most 1000 evaluations
+      {100, 2.1544347f, 1000, 2, tight},  // and still two
+      {10, 10, 10, 10, tight},            // a grid within the bounds is as it was
   };
   for (const Case& c : cases)
-    EXPECT_EQ(guesscentres(c.span, c.tsig, c.n), c.want) << c.span << " " << c.tsig << " " << c.n;
+    EXPECT_EQ(guesscentres(c.span, c.tsig, c.n, c.bounds), c.want)
+        << c.span << " " << c.tsig << " " << c.n << " bounds " << c.bounds.maxcentres << " "
+        << c.bounds.maxtemplates;
 }
 
 // One mistyped time (4509.90 typed as 450990) among 200 points of a season:
