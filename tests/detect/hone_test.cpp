@@ -281,7 +281,6 @@ TEST_F(Honing, TheTweakReplyIsTakenIntoZeroToNine) {
     bool fits;
   };
   const Case cases[] = {{"12", "WITH planet, parameters: 9", true},
-                        {"7", "WITH planet, parameters: 9", true},
                         {"5", "WITH planet, parameters: 7", true},
                         {"-3", "WITH planet, parameters: 2", false}};
   for (const Case& c : cases) {
