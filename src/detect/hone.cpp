@@ -77,6 +77,10 @@ float refit(int n) {
     const HeldErrors held;
     fit1(nits, n, bof);
   }
+  // The error model with the lens alone first, the planet where the first
+  // fit put it: a simplex that moves the planet too leaves the error-bar
+  // scale short of its minimum.
+  if (n > lenspar) fit1(nits, lenspar, bof);
   fit1(nits, n, bof);
   const float after = badness_at(n);
   if (after <= before) return after;

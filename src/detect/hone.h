@@ -20,7 +20,8 @@ enum class HoneOrder { map, reversed };
 // Every candidate starts from the same whole no-planet state (the fit's
 // lens, every site's fluxes, blend and error model) with the planet at its
 // pixel, and refits that many parameters: with the error model among them,
-// first with the error model held, then with it free; a refit that ends
+// first with the error model held, then (with the planet among them) the
+// lens and error model with the planet held, then all; a refit that ends
 // worse than its start keeps the start. Candidates are ranked by their -2 ln
 // L, against the no-planet model's with as much of the error model fitted
 // (lref): the pixel takes chi2fit + (-2 ln L - lref), so that the map's
