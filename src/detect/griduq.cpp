@@ -292,8 +292,8 @@ void griduqcalc(const std::function<void()>& panel) {
     say(separator, "u grid done.");
     for (int ii = 1; ii <= nx; ++ii) {
       const int m = (j - 1) * nx + ii;
-      say(ii, " logu:", s.plotx(ii), " az:", nint(xy2deg(s.pic2(m), s.pic3(m))), " -2lnL:",
-          s.pic1(m), s.pic1(m) - s.bcelluq);
+      say(ii, " logu:", s.plotx(ii), " az:", nint(xy2deg(s.pic2(m), s.pic3(m))),
+          " -2lnL:", s.pic1(m), s.pic1(m) - s.bcelluq);
     }
     used += cpu();
     const float left = static_cast<float>(ny - j) * used / static_cast<float>(j);

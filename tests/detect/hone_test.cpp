@@ -175,8 +175,8 @@ float acells(float a1, float a2) {
   const float du = std::min(ucells(lub, lut), ucells(lub, -lut));
   const float da = acells(rad2deg(ab), rad2deg(at));
   if (du <= 1 && da <= 1) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "u " << ub << " alpha " << rad2deg(ab) << " (true " << ut
-                                       << ", " << rad2deg(at) << ")";
+  return ::testing::AssertionFailure()
+         << "u " << ub << " alpha " << rad2deg(ab) << " (true " << ut << ", " << rad2deg(at) << ")";
 }
 
 TEST_F(Honing, TheBestHonedPixelIsThePlanetOrItsCloseWideMirror) {
@@ -231,8 +231,8 @@ TEST_F(Honing, NineTweaksFindThePlanetWithItsErrorScalesInEitherOrder) {
   const auto found = [](const std::string& text) {
     const ProgramState& r = state();
     Found f;
-    f.values = {r.dchi2fit, r.xplfit, r.yplfit, r.tefit,  r.y0fit, r.smag0fit,
-                r.xpl,      r.ypl,    r.te,     r.y0,     r.smag0, r.erbscl};
+    f.values = {r.dchi2fit, r.xplfit, r.yplfit, r.tefit, r.y0fit, r.smag0fit,
+                r.xpl,      r.ypl,    r.te,     r.y0,    r.smag0, r.erbscl};
     for (int l = 1; l <= r.nloc; ++l) f.values.push_back(r.erbscl_l(l));
     for (int k = 1; k <= r.nup; ++k) f.values.push_back(r.pdet_u(k));
     // The candidates' lines but their running number, in whatever order
@@ -320,7 +320,8 @@ TEST_F(Honing, WithoutAPlanetTheProbabilityComesFromExcludedZonesAlone) {
   EXPECT_GT(excluded, 0);
   pdeta();
   EXPECT_EQ(std::vector<float>(s.prob_a.data(), s.prob_a.data() + nr), prob);
-  for (int k = 1; k <= s.nthresh; ++k) EXPECT_EQ(s.pmean_k(k), mean[static_cast<std::size_t>(k - 1)]);
+  for (int k = 1; k <= s.nthresh; ++k)
+    EXPECT_EQ(s.pmean_k(k), mean[static_cast<std::size_t>(k - 1)]);
 }
 
 // An independent check of P(det | a): random circular orbits (isotropic
