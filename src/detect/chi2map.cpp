@@ -15,6 +15,7 @@
 #include "core/threads.h"
 #include "detect/grids.h"
 #include "detect/map_cache.h"
+#include "detect/model_start.h"
 #include "detect/set_planet.h"
 #include "fit/fit_drivers.h"
 #include "fit/prediction.h"
@@ -48,31 +49,6 @@ void range(const Vec1<float>& a, int n, float& lo, float& hi) {
 int percent(int part, int whole) {
   return nint(100.0f * static_cast<float>(part) / static_cast<float>(std::max(whole, 1)));
 }
-
-// The model every pixel of the main pass starts from: the no-planet
-// reference fit with the user's planet, its error model and every site's
-// source and blend fluxes. A pixel puts it back before it places its planet,
-// so that its value depends on its position alone, never on the pixels
-// computed before it (on this thread or any other).
-struct MapStart {
-  ModelState model;
-  PlanetState planet;
-  SiteTable sites;
-  void take(const ProgramState& s) {
-    model = s;
-    planet = s;
-    sites = s;
-    // The magnification reports a planet the first time it enters (aspfirst);
-    // inside a map that report would come from whichever pixel a thread
-    // happened to take first, so the map's planet counts as reported.
-    planet.aspfirst = 1;
-  }
-  void put(ProgramState& s) const {
-    static_cast<ModelState&>(s) = model;
-    static_cast<PlanetState&>(s) = planet;
-    static_cast<SiteTable&>(s) = sites;
-  }
-};
 
 // Ends of rows 1 .. n2 in a list of units taken row by row.
 std::vector<int> rows_of_one(int n2) {
@@ -226,7 +202,9 @@ void chi2map(std::string_view option) {
     if (!fast || s.chi2_12(p) <= 0) todo.push_back(p);
     if (p % n1 == 0) rowend[static_cast<std::size_t>(p / n1 - 1)] = static_cast<int>(todo.size());
   }
-  auto start = std::make_unique<MapStart>();
+  // Every pixel starts from the no-planet reference fit with the user's
+  // planet mass (model_start.h).
+  auto start = std::make_unique<ModelStart>();
   start->take(s);
   float* const map = s.chi2_12.data();
   const float* const par1 = s.par_1.data();
@@ -235,9 +213,6 @@ void chi2map(std::string_view option) {
     ProgramState& w = state();
     const int p = todo[static_cast<std::size_t>(u - 1)];
     start->put(w);
-    // The binary lens's first root search of a pixel starts cold, whatever
-    // this thread solved before.
-    w.warmok = false;
     setplanet(opt, par1[(p - 1) % n1], par2[(p - 1) / n1]);
     restorepar(w.npfit);
     float chi2 = 0;

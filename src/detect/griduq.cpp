@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
+#include <vector>
 
-#include "core/interrupt.h"
 #include "core/print.h"
 #include "core/state.h"
 #include "core/text.h"
+#include "core/threads.h"
+#include "detect/model_start.h"
 #include "fit/fit_drivers.h"
 #include "fit/parameter_listing.h"
 #include "lens/planet_geometry.h"
@@ -24,10 +27,6 @@ constexpr const char* separator = "-----------------------------";
 
 // Largest |log10| of a range end: 10^38 and 10^-38 are still finite, normal floats.
 constexpr float maxlog = 38;
-
-// Parameters the grid saves at its best cell: the point-lens parameters, the
-// blend, the error model and the planet position (q is the tenth).
-constexpr int nsavebest = 9;
 
 // Parameters of every azimuth fit: baseline, t0, tE, impact parameter, blend.
 constexpr int nfitaz = 5;
@@ -156,18 +155,34 @@ void griduqaxes() {
 
 namespace {
 
-// The fits of one cell at separation 10^plotx(i) and mass ratio 10^ploty(j):
-// one five-parameter fit per azimuth, each starting where the previous one
-// ended, the planet held in place; the cell's best azimuth in kbestuq.
-void azimuthscan(int i, int j) {
+// One cell's results, kept until the calling thread has reported it: the fit
+// at each azimuth and the model of its best one.
+struct CellScan {
+  std::vector<float> chi2, xpl, ypl, deg;
+  int kbest = 0;
+  std::unique_ptr<ModelStart> bestfit;
+};
+
+// The fits of cell n at separation 10^plotx(i) and mass ratio 10^ploty(j):
+// one five-parameter fit per azimuth, each from the grid's start with the
+// planet held in place, and the cell's report. Runs on any thread, on that
+// thread's state; what it prints follows the cell's number.
+void cellscan(int n, const ModelStart& start, CellScan& cell) {
   ProgramState& s = state();
   const int nx = s.nx, ny = s.ny, naz = s.nazuq;
-  const float u = pow10f(s.plotx(i));
-  s.upl = u;
-  s.qpl = pow10f(s.ploty(j));
-  say("x", i, nx, " y", j, ny, " q", s.qpl, " u", s.upl);
-  s.kbestuq = 0;
+  const int j = (n - 1) / nx + 1, i = n - (j - 1) * nx;
+  if (i == 1) say(separator, " q", j, " /", ny);
+  say(separator, " q", j, " /", ny, " u", i, " /", nx);
+  const float u = pow10f(s.plotx(i)), q = pow10f(s.ploty(j));
+  say("x", i, nx, " y", j, ny, " q", q, " u", u);
+  cell.chi2.assign(static_cast<std::size_t>(naz), 0);
+  cell.xpl = cell.ypl = cell.deg = cell.chi2;
+  cell.kbest = 0;
+  float b = 0;  // the cell's best so far
   for (int k = 1; k <= naz; ++k) {
+    start.put(s);
+    s.upl = u;
+    s.qpl = q;
     const float alpha = griduqazimuth(k, naz);
     float x, y;
     ua2xy(u, alpha, x, y);
@@ -181,41 +196,40 @@ void azimuthscan(int i, int j) {
     int nits = 0;
     float bof = 0;
     fit1(nits, nfitaz, bof);
-    say("fit-", s.npfit, " -2lnL", s.bcelluq, " +", bof - s.bcelluq);
-    s.uqchi2_a(k) = bof;
-    s.uqxpl_a(k) = s.xpl;
-    s.uqypl_a(k) = s.ypl;
-    s.uqdeg_a(k) = deg;
+    say("fit-", s.npfit, " -2lnL", b, " +", bof - b);
+    const auto kk = static_cast<std::size_t>(k - 1);
+    cell.chi2[kk] = bof;
+    cell.xpl[kk] = s.xpl;
+    cell.ypl[kk] = s.ypl;
+    cell.deg[kk] = deg;
     // A later azimuth with an equal value replaces the earlier one.
-    if (k == 1 || bof <= s.uqchi2_a(s.kbestuq)) {
-      s.kbestuq = k;
+    if (k == 1 || bof <= b) {
+      b = bof;
+      cell.kbest = k;
+      if (!cell.bestfit) cell.bestfit = std::make_unique<ModelStart>();
+      cell.bestfit->take(s);
       say("az:", k, naz, nint(deg), " -2lnL:", bof);
     }
   }
-}
 
-// The cell's report after its scan; returns its best azimuth in degrees,
-// in (-180, 180].
-float cellreport() {
-  ProgramState& s = state();
+  // The cell's report, with its best azimuth's model.
   say(separator, " az grid done.");
-  const int kb = s.kbestuq;
-  const float b = s.uqchi2_a(kb);
-  s.bcelluq = b;
-  const float abest = xy2deg(s.uqxpl_a(kb), s.uqypl_a(kb));
-  for (int k = 1; k <= s.nazuq; ++k)
-    say(k, " az:", nint(xy2deg(s.uqxpl_a(k), s.uqypl_a(k))), " -2lnL:", s.uqchi2_a(k),
-        s.uqchi2_a(k) - b);
-  say("best az:", kb, nint(abest), " -2lnL:", b);
+  const auto kb = static_cast<std::size_t>(cell.kbest - 1);
+  for (int k = 1; k <= naz; ++k) {
+    const auto kk = static_cast<std::size_t>(k - 1);
+    say(k, " az:", nint(xy2deg(cell.xpl[kk], cell.ypl[kk])), " -2lnL:", cell.chi2[kk],
+        cell.chi2[kk] - b);
+  }
+  say("best az:", cell.kbest, nint(xy2deg(cell.xpl[kb], cell.ypl[kb])), " -2lnL:", b);
+  if (cell.bestfit) cell.bestfit->put(s);
   showpar();
-  return abest;
 }
 
 }  // namespace
 
 void griduqcalc(const std::function<void()>& panel) {
   ProgramState& s = state();
-  const int nx = s.nx, ny = s.ny;
+  const int nx = s.nx, ny = s.ny, ncell = nx * ny;
   int nu, nq, naz;
   griduqcounts(nu, nq, naz);
   s.nazuq = naz;
@@ -225,57 +239,80 @@ void griduqcalc(const std::function<void()>& panel) {
   s.uqdeg_a.assign(naz, 0);
 
   // The grid places the planet by x and y; while it runs they are the
-  // primary pair, so that the restores between cells give back exactly the
-  // planet saved, whatever pair the user works in.
+  // primary pair, so that every fit keeps exactly the planet placed,
+  // whatever pair the user works in.
   const std::string plpos = s.plpos;
   s.plpos = "XY";
+  // Every fit of every cell starts from the model as it is now, so that a
+  // cell's result depends on its own u and q alone.
+  const auto start = std::make_unique<ModelStart>();
+  start->take(s);
+  // The cells' fits draw no simplex progress plot: workers never draw, and
+  // one thread must draw what several do.
+  const int muteplot = s.muteamoebaplot;
+  s.muteamoebaplot = 1;
 
+  std::vector<CellScan> cells(static_cast<std::size_t>(std::max(ncell, 0)));
+  std::unique_ptr<ModelStart> bestfit;  // the best cell's best azimuth
   cpu();
   float used = 0;
   s.nbestuq = 1;
   s.ibestuq = 1;
   s.jbestuq = 1;
-  for (int j = 1; j <= ny; ++j) {
-    say(separator, " q", j, " /", ny);
-    for (int i = 1; i <= nx; ++i) {
-      check_interrupt();
-      const int n = (j - 1) * nx + i;
-      say(separator, " q", j, " /", ny, " u", i, " /", nx);
-      // From the second cell on this is the best cell so far: every cell's
-      // fits start from the best model found up to then.
-      restorepar(s.npfsaveuq);
-      azimuthscan(i, j);
-      const float abest = cellreport();
-      if (panel) panel();
-      const float b = s.bcelluq;
-      s.pic1(n) = b;
-      s.pic2(n) = s.uqxpl_a(s.kbestuq);
-      s.pic3(n) = s.uqypl_a(s.kbestuq);
-      if (n == 1 || b <= s.pic1(s.nbestuq)) {
-        s.nbestuq = n;
-        s.ibestuq = i;
-        s.jbestuq = j;
-        // The model as the cell's last azimuth fit left it.
-        s.npfsaveuq = nsavebest;
-        savepar(nsavebest);
-        say(i, j, " q", s.qpl, " u", s.upl, " az", nint(abest), " -2lnL", b);
-      }
+  // The calling thread reports each cell in turn, as soon as it and every
+  // cell before it are done.
+  const auto report = [&](int n) {
+    CellScan& cell = cells[static_cast<std::size_t>(n - 1)];
+    const int j = (n - 1) / nx + 1, i = n - (j - 1) * nx;
+    s.upl = pow10f(s.plotx(i));
+    s.qpl = pow10f(s.ploty(j));
+    for (int k = 1; k <= naz; ++k) {
+      const auto kk = static_cast<std::size_t>(k - 1);
+      s.uqchi2_a(k) = cell.chi2[kk];
+      s.uqxpl_a(k) = cell.xpl[kk];
+      s.uqypl_a(k) = cell.ypl[kk];
+      s.uqdeg_a(k) = cell.deg[kk];
     }
+    s.kbestuq = cell.kbest;
+    const float b = s.uqchi2_a(s.kbestuq);
+    s.bcelluq = b;
+    if (panel) panel();
+    s.pic1(n) = b;
+    s.pic2(n) = s.uqxpl_a(s.kbestuq);
+    s.pic3(n) = s.uqypl_a(s.kbestuq);
+    if (n == 1 || b <= s.pic1(s.nbestuq)) {
+      s.nbestuq = n;
+      s.ibestuq = i;
+      s.jbestuq = j;
+      bestfit = std::move(cell.bestfit);
+      say(i, j, " q", s.qpl, " u", s.upl, " az", nint(xy2deg(s.pic2(n), s.pic3(n))), " -2lnL", b);
+    }
+    cell = CellScan{};
+    if (i < nx) return;
     say(separator, "u grid done.");
-    for (int i = 1; i <= nx; ++i) {
-      const int n = (j - 1) * nx + i;
-      say(i, " logu:", s.plotx(i), " az:", nint(xy2deg(s.pic2(n), s.pic3(n))), " -2lnL:", s.pic1(n),
-          s.pic1(n) - s.bcelluq);
+    for (int ii = 1; ii <= nx; ++ii) {
+      const int m = (j - 1) * nx + ii;
+      say(ii, " logu:", s.plotx(ii), " az:", nint(xy2deg(s.pic2(m), s.pic3(m))),
+          " -2lnL:", s.pic1(m), s.pic1(m) - s.bcelluq);
     }
-    restorepar(s.npfsaveuq);
-    const int jb = (s.nbestuq - 1) / nx + 1;
-    const int ib = s.nbestuq - (jb - 1) * nx;
     used += cpu();
     const float left = static_cast<float>(ny - j) * used / static_cast<float>(j);
-    say(j, ny, " -2lnL", s.pic1(s.nbestuq), " q", pow10f(s.ploty(jb)), " u", pow10f(s.plotx(ib)),
-        " cpu:", nint(used), nint(left));
-  }
+    say(j, ny, " -2lnL", s.pic1(s.nbestuq), " q", pow10f(s.ploty(s.jbestuq)), " u",
+        pow10f(s.plotx(s.ibestuq)), " cpu:", nint(used), nint(left));
+  };
+  std::vector<int> rowend(static_cast<std::size_t>(std::max(ncell, 0)));
+  for (int n = 1; n <= ncell; ++n) rowend[static_cast<std::size_t>(n - 1)] = n;
+  Workers workers(threadcount());
+  ordered_loop(
+      workers, ncell, rowend,
+      [&](int n) { cellscan(n, *start, cells[static_cast<std::size_t>(n - 1)]); }, report);
+  workers.gather();
+  s.muteamoebaplot = muteplot;
   say(separator, "u-q grid done.");
+
+  // The model is the best cell's best azimuth's fit, with its planet and q.
+  (bestfit ? *bestfit : *start).put(s);
+  s.npfit = nfitaz;
   s.plpos = plpos;
   setplxy(s.xpl, s.ypl);
   s.ncalcuq = 1;

@@ -51,8 +51,7 @@ bool setgriduq_z(float deg1, float deg2, float ddeg);
 
 // Entry of the command: prints "griduq ************" and ndata; without data
 // returns false. Otherwise writes the fit summary to fort.20 and saves the
-// first npfit parameters (savepar), which every cell's fits start from until
-// a best cell is saved.
+// first npfit parameters (savepar).
 bool griduqentry();
 
 // Calculation, first step: nx, ny, plotx, ploty and the plot ranges from the
@@ -60,15 +59,20 @@ bool griduqentry();
 void griduqaxes();
 
 // Calculation, the grid itself (after griduqaxes and once the page of panels
-// is open): every cell's azimuth fits with their progress lines, the cell's
-// best in pic1 .. pic3, the best cell so far saved as the next cells' start
-// (savepar(9)), per-row summaries with the CPU time used and the forecast for
-// the remaining rows. panel (may be empty) is called after each cell, when
-// the cell's azimuth scan (uqchi2_a, uqxpl_a, uqypl_a, uqdeg_a, kbestuq) and
-// bcelluq hold its results and the model holds its last azimuth's fit; it is
-// how the drawing of the cell's panel reaches this computation. Leaves the
-// model at the nine parameters saved at the best cell, q at the last row's
-// value, npfit = 5, and ncalcuq = 1.
+// is open). Every fit of every cell starts from the model as it is at the
+// call (every site's fluxes, blend and error model), with the planet placed
+// at the cell's separation and azimuth and q at the cell's; so the cells
+// are independent and run on threadcount() threads (core/threads.h), with
+// the same results and printed text as on one. Each cell prints its azimuth
+// fits and its report (its best azimuth's model shown); the calling thread
+// then, cell by cell in order, fills the cell's azimuth scan (uqchi2_a,
+// uqxpl_a, uqypl_a, uqdeg_a, kbestuq, nazuq) with bcelluq, upl and qpl and
+// calls panel (may be empty; how the drawing of the cell's panel reaches
+// this computation), stores the cell's best in pic1 .. pic3, keeps the best
+// cell (a later equal one replaces it) and after each row prints the row's
+// summary with the CPU time used and the forecast for the remaining rows.
+// Leaves the model at the best cell's best-azimuth fit, with that cell's q
+// and planet, npfit = 5, the primary pair as it was, and ncalcuq = 1.
 void griduqcalc(const std::function<void()>& panel);
 
 // True when the work arrays hold a grid of nx by ny cells with its axes

@@ -234,7 +234,7 @@ void evaluate(float& bof, int& nd, int& np, bool corrections) {
     const int nlin = s.npfit <= 0 ? 0 : std::min(n, s.npfit >= 4 ? 2 : 1);
     // Sites after the first carry their own error-bar scale, set so that
     // their chi-square per degree of freedom is 1 (site 1's is a parameter).
-    if (s.npfit >= 7 && l >= 2 && n >= 5 && s0 > 0) {
+    if (s.npfit >= 7 && !errors_held() && l >= 2 && n >= 5 && s0 > 0) {
       const double g = s1 / std::max(n - nlin, 1);
       s1 /= g;
       lnsum += n * std::log(g);

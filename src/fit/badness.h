@@ -15,7 +15,7 @@ namespace zolka {
 // BoF of the current model; nd = points used, np = linear parameters counted.
 // With no data all three are 0. Refreshes the predictions, every site's flux
 // record, the derived site quantities, chi2_l, ndf_l, clip_t, a0 and the
-// seeing corrections; with npfit >= 7 it also moves the error-bar scales of
+// seeing corrections; with npfit >= 7 (and the errors not held, packing.h) it also moves the error-bar scales of
 // sites 2 .. nloc (with 5 points or more) towards chi-square per degree of
 // freedom 1. The site current on entry is current again on return. A point
 // with a non-positive error bar is reported and left out.

@@ -22,7 +22,20 @@ float packing_a0(const ProgramState& s) {
   return atotl(std::max(std::fabs(s.y0), y0floor));
 }
 
+// A scoped mode of the fit in progress on this thread, not a model quantity.
+thread_local bool held = false;
+
 }  // namespace
+
+HeldErrors::HeldErrors() {
+  held = true;
+}
+HeldErrors::~HeldErrors() {
+  held = false;
+}
+bool errors_held() {
+  return held;
+}
 
 int nonlinear_count(int n) {
   if (n <= 0) return 0;
@@ -57,13 +70,15 @@ void safe(float* p, float* dp) {
     p[2] = std::log10(a0 - 1);
     dp[2] = 0.1f;
   }
+  // A held error model keeps its slots with no step: the simplex never
+  // leaves their values.
   if (n >= 6) {
     p[3] = std::log10(std::max(s.sigmag0, sigmag0floor));
-    dp[3] = 0.05f;
+    dp[3] = errors_held() ? 0.0f : 0.05f;
   }
   if (n >= 7) {
     p[4] = std::log10(s.erbscl);
-    dp[4] = 0.15f;
+    dp[4] = errors_held() ? 0.0f : 0.15f;
   }
   if (n >= 8) {
     const float r = std::sqrt(std::fabs(s.qpl));
@@ -120,11 +135,11 @@ void desafe(const float* p) {
     s.y0 = std::max(ainv(a), y0floor);
     s.a0 = atotl(s.y0);
   }
-  if (n >= 6) {
+  if (n >= 6 && !errors_held()) {
     s.sigmag0 = std::pow(10.0f, p[3]);
     s.sigmag0_l(1) = s.sigmag0;
   }
-  if (n >= 7) {
+  if (n >= 7 && !errors_held()) {
     s.erbscl = std::pow(10.0f, p[4]);
     s.erbscl_l(1) = s.erbscl;
   }

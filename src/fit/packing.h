@@ -18,12 +18,26 @@
 //                    fpl, the side of the lens, is kept as it was)
 //   slot 8 (N >= 10) log10 qpl
 // The vector length nonlinpar is N - 1 for 1 <= N <= 4, N - 2 for N >= 5 and
-// 0 for N <= 0.
+// 0 for N <= 0. While a HeldErrors is alive on the thread, slots 4 and 5
+// are packed with no step and not unpacked, and the badness leaves the other
+// sites' error-bar scales alone: the fits keep the error model as it was.
 #pragma once
 
 namespace zolka {
 
 constexpr int maxslots = 8;  // slots of the parameter vector
+
+// While alive, the fits on this thread keep every site's error model
+// (sigmag0, erbscl) whatever npfit; not nested.
+class HeldErrors {
+ public:
+  HeldErrors();
+  ~HeldErrors();
+  HeldErrors(const HeldErrors&) = delete;
+  HeldErrors& operator=(const HeldErrors&) = delete;
+};
+// True while a HeldErrors is alive on this thread.
+bool errors_held();
 
 // Length of the parameter vector for n fitted parameters.
 int nonlinear_count(int n);

@@ -15,6 +15,7 @@
 #include "core/state.h"
 #include "core/text.h"
 #include "detect/griduq.h"
+#include "detect/model_start.h"
 #include "fit/grid_forecast.h"
 #include "graphics/device.h"
 #include "graphics/griduq_plots.h"
@@ -77,11 +78,16 @@ void dump() {
 void griduq() {
   if (!griduqentry()) return;
   ProgramState& s = state();
+  // Every calculation starts from the model U began with, not from the
+  // best cell of an earlier one.
+  ModelStart entry;
+  entry.take(s);
   for (;;) {
     griduqmenu();
     const std::string reply(trimmed(upcase(inq("What next ?", ""))));
     const bool results = s.ncalcuq == 1;
     if (reply == "C") {
+      entry.put(s);
       calculate();
     } else if (reply == "A") {
       return;

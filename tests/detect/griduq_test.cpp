@@ -8,8 +8,10 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "core/state.h"
+#include "fit/badness.h"
 #include "fit/planet_fixture.h"
 #include "lens/planet_geometry.h"
 #include "model/startup.h"
@@ -240,49 +242,79 @@ void load_event() {
   test::load_planet_event(test::ring_event(qtrue, utrue, atrue), 0, 0, 0, "XY");
 }
 
-TEST(Griduq, TinyGridFindsThePlanetsCellAndKeepsItsBookkeeping) {
-  test::TempDir here(true);  // the fits write their summary to fort.20 there
+// What a calculation leaves: the cells' results, the model, and the printed
+// lines cut at their CPU figures.
+struct GridOutcome {
+  std::vector<float> values;
+  std::vector<std::string> lines;
+};
+
+GridOutcome grid_outcome(const std::string& out) {
+  const ProgramState& s = state();
+  GridOutcome o;
+  const int ncell = s.nx * s.ny;
+  o.values.assign(s.pic1.data(), s.pic1.data() + ncell);
+  o.values.insert(o.values.end(), s.pic2.data(), s.pic2.data() + ncell);
+  o.values.insert(o.values.end(), s.pic3.data(), s.pic3.data() + ncell);
+  o.values.insert(o.values.end(), {s.t0, s.te, s.y0, s.smag0, s.b0, s.erbscl, s.qpl, s.xpl, s.ypl,
+                                   s.upl, s.bcelluq, static_cast<float>(s.nbestuq)});
+  for (std::string line : test::lines_of(out)) {
+    if (const std::size_t at = line.find("cpu:"); at != std::string::npos) line.resize(at);
+    o.lines.push_back(line);
+  }
+  return o;
+}
+
+// The tiny grid of the next test on the given number of threads.
+GridOutcome tiny_grid(int nthreads, int* panels) {
   load_event();
   ProgramState& s = state();
+  s.nthreads = nthreads;
   // Columns at log10 u = log10 1.2 and 0.3 above; rows at log10 q = log10
   // 0.005 and 1 below; 4 azimuths, the first at 45 degrees.
   const float lu = std::log10(utrue), lq = std::log10(qtrue);
-  ASSERT_TRUE(setgriduq_u(lu - 0.15f, lu + 0.45f, 0.6f));
-  ASSERT_TRUE(setgriduq_q(lq - 1.5f, lq + 0.5f, 2));
-  ASSERT_TRUE(setgriduq_z(0, 360, 120));
+  EXPECT_TRUE(setgriduq_u(lu - 0.15f, lu + 0.45f, 0.6f));
+  EXPECT_TRUE(setgriduq_q(lq - 1.5f, lq + 0.5f, 2));
+  EXPECT_TRUE(setgriduq_z(0, 360, 120));
   test::CapturedConsole console;
-  ASSERT_TRUE(griduqentry());
+  EXPECT_TRUE(griduqentry());
   griduqaxes();
-  ASSERT_EQ(s.nx, 2);
-  ASSERT_EQ(s.ny, 2);
+  EXPECT_EQ(s.nx, 2);
+  EXPECT_EQ(s.ny, 2);
   EXPECT_NEAR(s.plotx(1), lu, value_tol);
   EXPECT_NEAR(s.ploty(2), lq, value_tol);
-  int panels = 0;
   griduqcalc([&] {
-    ++panels;
+    ++*panels;
+    // The panel sees its own cell's scan.
     EXPECT_EQ(s.nazuq, 4);
     EXPECT_EQ(s.bcelluq, s.uqchi2_a(s.kbestuq));
+    EXPECT_NEAR(s.upl, std::pow(10.0f, s.plotx((*panels - 1) % 2 + 1)), 1e-5f);
+    EXPECT_NEAR(s.qpl, std::pow(10.0f, s.ploty((*panels - 1) / 2 + 1)), 1e-8f);
   });
-  const std::string out = console.output();
+  return grid_outcome(console.output());
+}
+
+TEST(Griduq, TinyGridFindsThePlanetsCellAndKeepsItsBookkeeping) {
+  test::TempDir here(true);  // the fits write their summary to fort.20 there
+  int panels = 0;
+  const GridOutcome one = tiny_grid(1, &panels);
+  const ProgramState& s = state();
+  std::string out;
+  for (const std::string& l : one.lines) out += l + "\n";
   EXPECT_EQ(panels, 4);
   EXPECT_EQ(s.ncalcuq, 1);
   EXPECT_EQ(s.npfit, 5);
 
-  // The planet's cell (column 1, row 2) wins. Its best azimuth is the
-  // planet's, 45 degrees, or the opposite one, 225: from the start the
-  // earlier cells leave, the fit at 45 degrees can fall into a poorer
-  // minimum, while a planet at 225 degrees fits the data almost as well.
+  // The planet's cell (column 1, row 2) wins, at the planet's azimuth.
   EXPECT_EQ(s.nbestuq, 3);
   EXPECT_EQ(s.ibestuq, 1);
   EXPECT_EQ(s.jbestuq, 2);
   EXPECT_EQ(griduqbestcell(), 3);
-  const float abest = xy2deg(s.pic2(3), s.pic3(3));
-  EXPECT_TRUE(std::fabs(abest - atrue) < 0.01f || std::fabs(abest - (atrue - 180)) < 0.01f)
-      << abest;
+  EXPECT_NEAR(xy2deg(s.pic2(3), s.pic3(3)), atrue, 0.01f);
   EXPECT_NEAR(std::hypot(s.pic2(3), s.pic3(3)), utrue, 1e-5f);
   for (int n : {1, 2, 4}) EXPECT_GT(s.pic1(n), s.pic1(3) + 100) << "cell " << n;
 
-  // The first cell is always saved as the best; the planet's cell later.
+  // The first cell is always the best so far; the planet's cell later.
   EXPECT_TRUE(has_text(out, "\n  1 1 q ")) << out;
   EXPECT_TRUE(has_text(out, "\n  1 2 q ")) << out;
   EXPECT_EQ(test::occurrences(out, " az grid done."), 4);
@@ -290,20 +322,67 @@ TEST(Griduq, TinyGridFindsThePlanetsCellAndKeepsItsBookkeeping) {
   EXPECT_EQ(test::occurrences(out, "u-q grid done."), 1);
   EXPECT_EQ(test::occurrences(out, "fit- 5 -2lnL"), 16);
   EXPECT_TRUE(has_text(out, " 5 parameters saved."));
-  EXPECT_TRUE(has_text(out, " cpu:"));
 
-  // The model holds the best cell's saved planet (its last azimuth's
-  // position at the cell's separation) and the last row's q.
-  EXPECT_NEAR(s.upl, std::pow(10.0f, s.plotx(1)), 1e-5f);
-  EXPECT_NEAR(xy2deg(s.xpl, s.ypl), rad2deg(griduqazimuth(4, 4)) - 360, 0.01f);
-  EXPECT_NEAR(s.qpl, std::pow(10.0f, s.ploty(2)), 1e-8f);
+  // The model is the best cell's best-azimuth fit: its planet, its q, and
+  // the -2 ln L the cell reported.
+  EXPECT_NEAR(s.upl, utrue, 1e-5f);
+  EXPECT_EQ(s.xpl, s.pic2(3));
+  EXPECT_EQ(s.ypl, s.pic3(3));
+  EXPECT_NEAR(s.qpl, qtrue, 1e-8f);
+  // The badness re-evaluated: the same model, float sums of some 300 terms of
+  // a -2 ln L of order 3e3.
+  constexpr float reevaluation_tol = 0.01f;
+  float bof = 0;
+  int nd = 0, np = 0;
+  badness(bof, nd, np);
+  EXPECT_NEAR(bof, s.pic1(3), reevaluation_tol);
+
+  // On two threads: the same cells, model and text.
+  panels = 0;
+  const GridOutcome two = tiny_grid(2, &panels);
+  EXPECT_EQ(panels, 4);
+  EXPECT_EQ(one.values, two.values);
+  ASSERT_EQ(one.lines.size(), two.lines.size());
+  for (std::size_t i = 0; i < one.lines.size(); ++i) EXPECT_EQ(one.lines[i], two.lines[i]);
+}
+
+// Every cell starts from the same state, so the planet's cell gives the same
+// -2 ln L and stays the best however the grid around it is laid out: three
+// separations by two mass ratios, or two separations by one.
+TEST(Griduq, ThePlanetsCellIsTheBestForAnyLayoutOfTheGrid) {
+  test::TempDir here(true);
+  const float lu = std::log10(utrue), lq = std::log10(qtrue);
+  struct Layout {
+    float u1, u2, du, q1, q2, dq;
+    int planet_cell;
+  };
+  const Layout layouts[] = {{lu - 0.45f, lu + 0.45f, 0.45f, lq - 0.5f, lq + 1.5f, 2, 2},
+                            {lu - 0.15f, lu + 0.45f, 0.6f, lq, lq, 1, 1}};
+  std::vector<float> planet;
+  for (const Layout& g : layouts) {
+    load_event();
+    ProgramState& s = state();
+    ASSERT_TRUE(setgriduq_u(g.u1, g.u2, g.du));
+    ASSERT_TRUE(setgriduq_q(g.q1, g.q2, g.dq));
+    ASSERT_TRUE(setgriduq_z(0, 360, 120));
+    test::CapturedConsole console;
+    ASSERT_TRUE(griduqentry());
+    griduqaxes();
+    ASSERT_NEAR(s.plotx(g.planet_cell), lu, value_tol);
+    ASSERT_NEAR(s.ploty(1), lq, value_tol);
+    griduqcalc({});
+    EXPECT_EQ(s.nbestuq, g.planet_cell);
+    EXPECT_NEAR(xy2deg(s.pic2(g.planet_cell), s.pic3(g.planet_cell)), atrue, 0.01f);
+    planet.push_back(s.pic1(g.planet_cell));
+  }
+  EXPECT_EQ(planet[0], planet[1]);
 }
 
 TEST(Griduq, PlanetStaysPutWhateverPairIsPrimary) {
   test::TempDir here(true);  // the fits write their summary to fort.20 there
   // With "TF" primary and the planet on the x axis, where (tpl, fpl) cannot
-  // describe it, the grid's restores still give back the planet it set, and
-  // the primary pair stays "TF".
+  // describe it, the grid still fits the planet it set, leaves the best
+  // azimuth's, and the primary pair stays "TF".
   load_event();
   ProgramState& s = state();
   s.plpos = "TF";
@@ -315,10 +394,12 @@ TEST(Griduq, PlanetStaysPutWhateverPairIsPrimary) {
   griduqaxes();
   griduqcalc({});
   EXPECT_EQ(s.plpos, "TF");
-  EXPECT_NEAR(s.xpl, -1, 1e-6f);
+  const float xbest = s.kbestuq == 1 ? 1.0f : -1.0f;
+  EXPECT_NEAR(s.xpl, xbest, 1e-6f);
   EXPECT_NEAR(s.ypl, 0, 1e-6f);
   EXPECT_NEAR(s.upl, 1, 1e-6f);
-  EXPECT_NEAR(xy2deg(s.pic2(1), s.pic3(1)), s.kbestuq == 1 ? 90.0f : -90.0f, 0.01f);
+  EXPECT_NEAR(s.pic2(1), xbest, 1e-6f);
+  EXPECT_NEAR(s.pic3(1), 0, 1e-6f);
 }
 
 }  // namespace

@@ -1,27 +1,34 @@
-// Honing binary-lens fits and the detection probability on computed u,a maps
-// of simulated events: with a q = 0.005 planet on the major image, and the
-// same event without it. Each map is computed once for the suite and the
-// state restored from it for every test.
+// Honing binary-lens fits and the detection probability on u,a maps of
+// simulated events: with a q = 0.005 planet on the major image, and the same
+// event without it. A computed map costs seconds, so only the tests that
+// need the map's detection zones or the planet's anomaly compute one (once
+// per process); the others hone a hand-made map of the same grid.
 #include "detect/hone.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numbers>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/format.h"
 #include "core/state.h"
 #include "detect/chi2map.h"
 #include "detect/grids.h"
+#include "detect/map_cache.h"
 #include "detect/orbits.h"
+#include "fit/badness.h"
 #include "fit/fit_drivers.h"
 #include "fit/planet_fixture.h"
 #include "lens/planet_geometry.h"
 #include "model/stacks.h"
 #include "numeric/angles.h"
+#include "output/map_file.h"
 #include "support/support.h"
 
 namespace zolka {
@@ -61,7 +68,59 @@ std::unique_ptr<ProgramState> mapped_state(bool with_planet) {
   return std::make_unique<ProgramState>(state());
 }
 
-// Each map is made on first use: ctest runs every test in a process of its own.
+// The no-planet fit honing starts from, and its chi-square, as hone makes
+// them: five parameters fitted without the planet, the user's planet put back.
+float noplanet_chi2() {
+  saveplanet();
+  noplanet();
+  int nits = 0;
+  float bof = 0;
+  fit1(nits, 5, bof);
+  float chi2 = 0;
+  int nd = 0;
+  chi2calc(chi2, nd);
+  restoreplanet();
+  return chi2;
+}
+
+// The u,a pixel nearest the true planet.
+std::pair<int, int> true_pixel() {
+  const ProgramState& s = state();
+  float ut = 0, at = 0;
+  xy2ua(xtrue, ytrue, ut, at);
+  int i = 1, j = 1;
+  for (int k = 2; k <= s.nup; ++k)
+    if (std::fabs(s.ulog_u(k) - std::log10(ut)) < std::fabs(s.ulog_u(i) - std::log10(ut))) i = k;
+  for (int k = 2; k <= s.nap; ++k)
+    if (std::fabs(s.ap_a(k) - rad2deg(at)) < std::fabs(s.ap_a(j) - rad2deg(at))) j = k;
+  return {i, j};
+}
+
+// The event loaded and fitted as in mapped_state, with a hand-made u,a map
+// in the cache on the grid hone builds: every pixel at the no-planet
+// chi-square plus 10 (no candidate) but, when asked, the pixel nearest the
+// true planet, a local minimum 50 thresholds below. Costs no map.
+void handmapped_state(bool with_planet, bool candidate) {
+  test::load_planet_event(small_event(with_planet), qtrue, 25.0f, 25.0f, "XY");
+  test::CapturedConsole console;
+  const float chi2 = noplanet_chi2();
+  ASSERT_TRUE(gridbox("UA"));
+  ProgramState& s = state();
+  for (int p = 1; p <= s.n_1 * s.n_2; ++p) s.chi2_12(p) = chi2 + 10;
+  if (candidate) {
+    const auto [i, j] = true_pixel();
+    s.chi2_12((j - 1) * s.n_1 + i) = chi2 - 50 * s.delchi2;
+  }
+  s.qmap = s.qpl;
+  s.mapfit = 5;
+  s.maptweak = 0;
+  s.ntweak = 0;
+  s.chi2ref = chi2;
+  stowgrid("UA");
+}
+
+// Each computed map is made on first use: ctest runs every test in a
+// process of its own.
 class Honing : public ::testing::Test {
  protected:
   static void TearDownTestSuite() {
@@ -74,13 +133,17 @@ class Honing : public ::testing::Test {
     if (m == nullptr) m = mapped_state(with_planet).release();
     return *m;
   }
-  // Hones the planet or flat event with the given replies (the map's tweak
-  // prompt, which reuses the cache, then hone's); returns the output.
-  static std::string run_hone(bool with_planet, const std::string& tweak) {
-    state() = mapped(with_planet);
+  // Hones the state with the given replies (the map's tweak prompt, which
+  // reuses the cache, then hone's); returns the output.
+  static std::string hone_now(const std::string& tweak, HoneOrder order = HoneOrder::map) {
     test::CapturedConsole console("0\n" + tweak + "\n");
-    hone();
+    hone(order);
     return console.output();
+  }
+  static std::string run_hone(bool with_planet, const std::string& tweak,
+                              HoneOrder order = HoneOrder::map) {
+    state() = mapped(with_planet);
+    return hone_now(tweak, order);
   }
   static ProgramState* planet_;
   static ProgramState* flat_;
@@ -100,6 +163,22 @@ float acells(float a1, float a2) {
   return d / (s.ap_a(2) - s.ap_a(1));
 }
 
+// True when the fit record's planet lies within one grid step of the true
+// planet or of its close/wide mirror (u -> 1/u, same azimuth).
+::testing::AssertionResult near_the_planet() {
+  const ProgramState& s = state();
+  float ub = 0, ab = 0;
+  xy2ua(s.xplfit, s.yplfit, ub, ab);
+  float ut = 0, at = 0;
+  xy2ua(xtrue, ytrue, ut, at);
+  const float lub = std::log10(ub), lut = std::log10(ut);
+  const float du = std::min(ucells(lub, lut), ucells(lub, -lut));
+  const float da = acells(rad2deg(ab), rad2deg(at));
+  if (du <= 1 && da <= 1) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "u " << ub << " alpha " << rad2deg(ab) << " (true " << ut << ", " << rad2deg(at) << ")";
+}
+
 TEST_F(Honing, TheBestHonedPixelIsThePlanetOrItsCloseWideMirror) {
   test::TempDir dir(true);
   const std::string out = run_hone(true, "5");
@@ -109,94 +188,140 @@ TEST_F(Honing, TheBestHonedPixelIsThePlanetOrItsCloseWideMirror) {
   EXPECT_TRUE(has_text(out, "WITH NO planet, parameters: 5 bof:"));
   EXPECT_TRUE(has_text(out, "----------------------------------------"));
   EXPECT_TRUE(has_text(out, "WITH planet, parameters: 7"));
-  // The best pixel: the fit record holds its planet.
-  float ub = 0, ab = 0;
-  xy2ua(s.xplfit, s.yplfit, ub, ab);
-  float ut = 0, at = 0;
-  xy2ua(xtrue, ytrue, ut, at);
-  const float lub = std::log10(ub), lut = std::log10(ut);
-  const float du = std::min(ucells(lub, lut), ucells(lub, -lut));
-  EXPECT_LE(du, 1.0f) << "u " << ub << " true " << ut;
-  EXPECT_LE(acells(rad2deg(ab), rad2deg(at)), 1.0f) << "alpha " << rad2deg(ab);
+  EXPECT_TRUE(near_the_planet());
   EXPECT_GT(s.dchi2fit, 10 * s.delchi2);
   EXPECT_FLOAT_EQ(s.qplfit, qtrue);
-  // The user's planet and npfit are back; the summary has the map line.
-  EXPECT_FLOAT_EQ(s.xpl, 25.0f);
-  EXPECT_FLOAT_EQ(s.ypl, 25.0f);
+  // The model is the best candidate's fit, with its planet; npfit is back,
+  // the summary has the map line.
+  EXPECT_EQ(s.xpl, s.xplfit);
+  EXPECT_EQ(s.ypl, s.yplfit);
+  EXPECT_EQ(s.te, s.tefit);
+  EXPECT_FLOAT_EQ(s.qpl, qtrue);
   EXPECT_EQ(s.npfit, 5);
   EXPECT_TRUE(has_text(out, "Prob(det|r)="));
   EXPECT_TRUE(has_text(out, "Prob(det|a)="));
   EXPECT_TRUE(has_text(dir.read("fort.20"), " dChi2:"));
+  // The honed values are no map: the u,a cache is gone and WUA says so.
+  EXPECT_FALSE(hasmap("UA"));
+  test::CapturedConsole console("\n");
+  writemap("UA");
+  EXPECT_TRUE(has_text(console.output(), "** NO Chi2 MAP TO WRITE."));
 }
 
-TEST_F(Honing, WithoutAPlanetNothingBeatsTheThresholdAndNothingIsRefitted) {
+// With the default nine tweaks the error model is refitted too: the best
+// candidate is still the planet, with error-bar scales near the simulated
+// ones (all 1), not the candidate whose fit inflated its error bars most.
+// Every candidate starts from the same no-planet state, so honing them in
+// the reverse order finds the same.
+TEST_F(Honing, NineTweaksFindThePlanetWithItsErrorScalesInEitherOrder) {
   test::TempDir dir(true);
-  const std::string out = run_hone(false, "");
+  const std::string out = run_hone(true, "");
+  ProgramState& s = state();
+  EXPECT_TRUE(has_text(out, "WITH planet, parameters: 9")) << out;
+  EXPECT_TRUE(near_the_planet());
+  EXPECT_GT(s.dchi2fit, s.delchi2);
+  constexpr float scale_tol = 0.2f;  // relative, as the simulated scales are met
+  for (int l = 1; l <= s.nloc; ++l) EXPECT_NEAR(s.erbscl_l(l), 1.0f, scale_tol) << "site " << l;
+  EXPECT_EQ(s.xpl, s.xplfit);
+
+  struct Found {
+    std::vector<float> values;
+    std::vector<std::string> lines;
+  };
+  const auto found = [](const std::string& text) {
+    const ProgramState& r = state();
+    Found f;
+    f.values = {r.dchi2fit, r.xplfit, r.yplfit, r.tefit, r.y0fit, r.smag0fit,
+                r.xpl,      r.ypl,    r.te,     r.y0,    r.smag0, r.erbscl};
+    for (int l = 1; l <= r.nloc; ++l) f.values.push_back(r.erbscl_l(l));
+    for (int k = 1; k <= r.nup; ++k) f.values.push_back(r.pdet_u(k));
+    // The candidates' lines but their running number, in whatever order
+    // they came.
+    for (const std::string& line : test::lines_of(text))
+      if (has_text(line, " DChi2")) f.lines.push_back(line.substr(line.find(' ', 2)));
+    std::sort(f.lines.begin(), f.lines.end());
+    return f;
+  };
+  const Found forward = found(out);
+  const Found backward = found(run_hone(true, "", HoneOrder::reversed));
+  EXPECT_EQ(forward.values, backward.values);
+  EXPECT_EQ(forward.lines, backward.lines);
+  EXPECT_GE(forward.lines.size(), 4u);
+}
+
+// With no candidate nothing is refitted: best and worst stay at pixel 1 and
+// the model is the no-planet fit with the user's planet.
+TEST_F(Honing, WithoutACandidateNothingIsRefitted) {
+  test::TempDir dir(true);
+  handmapped_state(false, false);
+  const std::string out = hone_now("");
   const ProgramState& s = state();
+  EXPECT_TRUE(has_text(out, "Using previous Chi^2( UA )")) << out;
   EXPECT_FALSE(has_text(out, "----------------------------------------")) << out;
-  // The default of 9 parameters: 9 + 2 in the closing line.
-  EXPECT_TRUE(has_text(out, "WITH planet, parameters: 11"));
-  // Best and worst stay at pixel 1.
+  EXPECT_TRUE(has_text(out, "WITH planet, parameters: 9"));
   const std::string first = " best ua: " + free_format(std::pow(10.0f, s.ulog_u(1))) + " " +
                             free_format(s.ap_a(1)) + " DelChi2:";
   EXPECT_TRUE(has_text(out, first)) << out;
   EXPECT_TRUE(has_text(
       out, "worst ua: " + free_format(s.ulog_u(1)) + " " + free_format(s.ap_a(1)) + " DelChi2:"));
-  EXPECT_FLOAT_EQ(s.dchi2fit, s.chi2fit - s.c_ua(1, 1));
+  // The hand map's pixels lie 10 above the no-planet chi-square.
+  EXPECT_NEAR(s.dchi2fit, -10, 0.01f);
+  EXPECT_FLOAT_EQ(s.xpl, 25.0f);
+  EXPECT_FLOAT_EQ(s.ypl, 25.0f);
+  EXPECT_EQ(s.npfit, 5);
 }
 
+// The reply is taken into 0 .. 9; the closing line counts the planet's two
+// coordinates once, fitted or chosen by the map: min(tweaks + 2, 9). Tweaking
+// none, the candidates are not refitted: after the reference fits no fit runs.
 TEST_F(Honing, TheTweakReplyIsTakenIntoZeroToNine) {
   struct Case {
     const char* reply;
     const char* closing;
+    bool fits;
   };
-  // The closing line shows max(npfit before, npfit honed) + 2, npfit before being 5.
-  const Case cases[] = {{"12", "WITH planet, parameters: 11"},
-                        {"-3", "WITH planet, parameters: 7"}};
+  const Case cases[] = {{"12", "WITH planet, parameters: 9", true},
+                        {"5", "WITH planet, parameters: 7", true},
+                        {"-3", "WITH planet, parameters: 2", false}};
   for (const Case& c : cases) {
     test::TempDir dir(true);
-    const std::string out = run_hone(false, c.reply);
+    handmapped_state(false, true);
+    state().mutefit0 = 0;  // the fits announce themselves
+    const std::string out = hone_now(c.reply);
     EXPECT_TRUE(has_text(out, c.closing)) << c.reply;
+    EXPECT_TRUE(has_text(out, "----------------------------------------")) << c.reply;
+    const std::size_t from = out.rfind("Parameters to tweak");
+    const std::string honing = out.substr(from, out.find("WITH planet, parameters:") - from);
+    EXPECT_EQ(has_text(honing, "fit0("), c.fits) << c.reply;
   }
-  // Tweaking none, the planet event's candidates are not refitted: each
-  // takes the chi-square of the no-planet reference model with the planet
-  // at the pixel, which hone leaves in place; every other pixel keeps its map
-  // value. Every map pixel starts from that same reference model, so the
-  // candidates get their map values back, to the bit.
-  test::TempDir dir(true);
-  const Mat1<float> map = mapped(true).c_ua;
-  const std::string out = run_hone(true, "0");
-  EXPECT_TRUE(has_text(out, "----------------------------------------"));
-  ProgramState& s = state();
-  int changed = 0;
-  for (int j = 1; j <= s.nap; ++j)
-    for (int i = 1; i <= s.nup; ++i) {
-      if (s.c_ua(i, j) == map(i, j)) continue;
-      ++changed;
-      ASSERT_LT(map(i, j), s.chi2fit - s.delchi2) << i << " " << j;
-      saveplanet();
-      setplua(std::pow(10.0f, s.ulog_u(i)), deg2rad(s.ap_a(j)));
-      float chi2 = 0;
-      int nd = 0;
-      chi2calc(chi2, nd);
-      restoreplanet();
-      EXPECT_FLOAT_EQ(s.c_ua(i, j), chi2) << i << " " << j;
-    }
-  EXPECT_EQ(changed, 0);
 }
 
 // Without the planet, what P(det | a) finds comes from excluded positions
-// alone: counting only chi2 > chi2fit + T gives the same curve.
+// alone: counting only chi2 > chi2fit + T, every other pixel made neutral,
+// gives the same curves at every threshold.
 TEST_F(Honing, WithoutAPlanetTheProbabilityComesFromExcludedZonesAlone) {
   state() = mapped(false);
   ProgramState& s = state();
   pthresholds();
   pdeta();
-  int favoured = 0;
-  for (int p = 0; p < s.nup * s.nap; ++p)
-    if (s.c_ua.data()[p] < s.chi2fit - s.thresh(s.nthresh)) ++favoured;
-  EXPECT_EQ(favoured, 0);
-  EXPECT_GT(s.pmean_k(1), 0.0f);
+  const int nr = static_cast<int>(s.orblog.size());
+  const std::vector<float> prob(s.prob_a.data(), s.prob_a.data() + nr);
+  std::vector<float> mean;
+  for (int k = 1; k <= s.nthresh; ++k) mean.push_back(s.pmean_k(k));
+  EXPECT_GT(mean[0], 0.0f);
+  int excluded = 0;
+  for (int p = 0; p < s.nup * s.nap; ++p) {
+    float& c = s.c_ua.data()[p];
+    if (c > s.chi2fit + s.thresh(s.nthresh))
+      ++excluded;
+    else
+      c = s.chi2fit;
+  }
+  EXPECT_GT(excluded, 0);
+  pdeta();
+  EXPECT_EQ(std::vector<float>(s.prob_a.data(), s.prob_a.data() + nr), prob);
+  for (int k = 1; k <= s.nthresh; ++k)
+    EXPECT_EQ(s.pmean_k(k), mean[static_cast<std::size_t>(k - 1)]);
 }
 
 // An independent check of P(det | a): random circular orbits (isotropic

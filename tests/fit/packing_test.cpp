@@ -6,8 +6,12 @@
 #include <array>
 #include <cmath>
 #include <iomanip>
+#include <utility>
+#include <vector>
 
 #include "core/state.h"
+#include "fit/fit_drivers.h"
+#include "fit/planet_fixture.h"
 #include "lens/point_lens.h"
 #include "model/startup.h"
 #include "support/support.h"
@@ -144,6 +148,40 @@ TEST(Packing, PlanetInTimeAndRatioKeepsItsSide) {
   desafe(p.data());
   EXPECT_NEAR(s.fpl, -0.8f, 1e-5);
   EXPECT_NEAR(s.qpl, 0.001f, 1e-8);
+}
+
+// While the errors are held a seven-parameter fit moves the lens but keeps
+// every site's error model; released, the same fit refits them.
+TEST(Packing, HeldErrorsKeepEverySitesErrorModel) {
+  test::TempDir here(true);  // the fits write their summary to fort.20 there
+  test::CapturedConsole console;
+  const auto fitted = [](bool hold) {
+    test::load_planet_event(test::ring_event(0, 1, 0), 0, 0, 0, "XY");
+    ProgramState& s = state();
+    for (int l = 1; l <= s.nloc; ++l) {
+      s.erbscl_l(l) = 1.5f + 0.5f * static_cast<float>(l);
+      s.sigmag0_l(l) = 0.02f;
+    }
+    s.erbscl = s.erbscl_l(1);
+    s.sigmag0 = s.sigmag0_l(1);
+    int nits = 0;
+    float bof = 0;
+    if (hold) {
+      const HeldErrors held;
+      fit1(nits, 7, bof);
+    } else {
+      fit1(nits, 7, bof);
+    }
+    EXPECT_FALSE(errors_held());
+    return std::make_pair(s.te, std::vector<float>{s.erbscl_l(1), s.erbscl_l(2), s.erbscl_l(3),
+                                                   s.sigmag0_l(1), s.sigmag0_l(2), s.sigmag0_l(3)});
+  };
+  const std::vector<float> start = {2, 2.5f, 3, 0.02f, 0.02f, 0.02f};
+  const auto [te_held, held] = fitted(true);
+  EXPECT_EQ(held, start);
+  EXPECT_NE(te_held, 25.0f);
+  const auto [te_free, free] = fitted(false);
+  for (std::size_t k = 0; k < 3; ++k) EXPECT_LT(free[k], 0.8f * start[k]) << "site " << k + 1;
 }
 
 }  // namespace
