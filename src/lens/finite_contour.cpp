@@ -30,6 +30,13 @@ constexpr double bad =
 constexpr double joinerr = 3;                 // error estimate of a join, times its parabola's area
 constexpr double segerr = 10;                 // error estimate of an arc, times its cubic term
 
+// 1/w without the library's scaled complex division (w is far from 0 and
+// infinity here: a root's distance from a mass).
+inline cplx inverse(cplx w) {
+  const double n = std::norm(w);
+  return {w.real() / n, -w.imag() / n};
+}
+
 inline double cross(cplx a, cplx b) {  // Im(conj(a) b)
   return a.real() * b.imag() - a.imag() * b.real();
 }
@@ -79,15 +86,18 @@ bool newton(const cplx* c, cplx& x) {
 bool polish(const cplx* c, cplx* z) {
   for (int k = 0; k < 5; ++k)
     if (!newton(c, z[k])) return false;
-  double scale = 0;
-  for (int k = 0; k < 5; ++k) scale = std::max(scale, std::abs(z[k]));
+  // Norms, not moduli: hypot is slow and these are only comparisons.
+  double scale2 = 0;
+  for (int k = 0; k < 5; ++k) scale2 = std::max(scale2, std::norm(z[k]));
+  const double scale = std::sqrt(scale2);
   const double tiny2 = (distinct * (1 + scale)) * (distinct * (1 + scale));
   for (int i = 0; i < 5; ++i)
     for (int j = i + 1; j < 5; ++j)
       if (std::norm(z[i] - z[j]) <= tiny2) return false;
   const cplx sum = z[0] + z[1] + z[2] + z[3] + z[4];
   const cplx want = -c[4] / c[5];
-  return std::abs(sum - want) <= vieta * (1 + std::abs(want)) * (1 + scale);
+  const double lim = vieta * (1 + std::sqrt(std::norm(want))) * (1 + scale);
+  return std::norm(sum - want) <= lim * lim;
 }
 
 // Roots, image flags, signed magnifications and E = sum m_i/(conj(z) - z_i)^2
@@ -104,20 +114,21 @@ void images(const BinaryFrame& b, cplx zeta, cplx* z, bool warm, int& img, doubl
     //   dz = (-F + E conj(F))/(1 - |E|^2),
     // bring an image to rounding, while a spurious root, which solves no
     // lens equation, keeps its residual.
+    // (Residuals compared as squared moduli.)
     cplx zk = z[k];
     double best = 0;
     for (int step = 0; step <= lensnewton; ++step) {
       const cplx zc = std::conj(zk);
-      const cplx w1 = 1.0 / (zc - b.z1);
-      const cplx w2 = 1.0 / (zc - b.z2);
+      const cplx w1 = inverse(zc - b.z1);
+      const cplx w2 = inverse(zc - b.z2);
       const cplx f = zk - b.m1 * w1 - b.m2 * w2 - zeta;
       const cplx ek = b.m1 * w1 * w1 + b.m2 * w2 * w2;
-      const double r = std::abs(f);
+      const double r = std::norm(f);
       if (step > 0 && !(r < best)) break;
       z[k] = zk;
       best = r;
       e[k] = ek;
-      if (r == 0 || r > polishreach) break;
+      if (r == 0 || r > polishreach * polishreach) break;
       const double det = 1 - std::norm(ek);
       zk -= (f - ek * std::conj(f)) / det;
     }
@@ -128,7 +139,7 @@ void images(const BinaryFrame& b, cplx zeta, cplx* z, bool warm, int& img, doubl
   int order[5] = {0, 1, 2, 3, 4};
   std::sort(order, order + 5, [&](int i, int j) { return res[i] < res[j]; });
   img = (1 << order[0]) | (1 << order[1]) | (1 << order[2]);
-  if (res[order[3]] < imagetol && res[order[4]] < imagetol) img = 31;
+  if (res[order[3]] < imagetol * imagetol && res[order[4]] < imagetol * imagetol) img = 31;
 }
 
 }  // namespace
