@@ -23,7 +23,10 @@
 // limb-darkened disk is a sum of uniform disks (Bozza 2010): with
 // I = 1 - c + c sqrt(1 - r^2/rho^2),
 //   A = [(1 - c) A_u(rho) + c int_0^1 (1 - y^2) A_u(rho sqrt(1 - y^2)) dy]/(1 - c/3),
-// the integral by adaptive Simpson steps in y (with Richardson's correction).
+// the integral by Simpson panels in t, y = 1 - (1 - t)^2, refined where the
+// error is largest over the whole interval (with Richardson's correction), a
+// panel whose annuli cross the caustic a different number of times (a kink in
+// the profile) taken at its full difference.
 #pragma once
 
 #include "lens/finite_contour.h"

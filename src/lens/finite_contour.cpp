@@ -194,6 +194,20 @@ void match(const cplx* za, const cplx* zb, int* perm) {
   double dist[5][5];
   for (int i = 0; i < 5; ++i)
     for (int j = 0; j < 5; ++j) dist[i][j] = std::norm(za[i] - zb[j]);
+  // Roots followed warm keep their order: when each diagonal distance is the
+  // smallest of its row and column, the nearest-pairs-first rule gives the
+  // identity (its first pick is diagonal, and what is left keeps the property).
+  bool same = true;
+  for (int i = 0; i < 5 && same; ++i)
+    for (int j = 0; j < 5; ++j)
+      if (j != i && !(dist[i][i] < dist[i][j] && dist[i][i] < dist[j][i])) {
+        same = false;
+        break;
+      }
+  if (same) {
+    for (int i = 0; i < 5; ++i) perm[i] = i;
+    return;
+  }
   int usedb = 0, useda = 0;
   for (int round = 0; round < 5; ++round) {
     double best = bad;
@@ -237,11 +251,13 @@ bool join(cplx zi, cplx zj, cplx ti, cplx tj, int pi_, int dir, double h, double
 }
 
 // Area and error estimate of the arc from node a to node b (length h).
-void arc(const ContourNode& a, const ContourNode& b, double h, double& area, double& err) {
+void arc(const ContourNode& a, const ContourNode& b, double h, double& area, double& err,
+         int& joins) {
   int perm[5];
   match(a.z, b.z, perm);
   area = 0;
   err = 0;
+  joins = 0;
   int gone[5], ngone = 0, born[5], nborn = 0;
   for (int j = 0; j < 5; ++j) {
     const int k = perm[j];
@@ -281,6 +297,7 @@ void arc(const ContourNode& a, const ContourNode& b, double h, double& area, dou
       err = bad;
       continue;
     }
+    ++joins;
     const int i = list[0], j = list[1];
     const int pi_ = n.par >> i & 1, pj = n.par >> j & 1;
     if (pi_ == pj) {
@@ -297,7 +314,8 @@ void arc(const ContourNode& a, const ContourNode& b, double h, double& area, dou
 
 }  // namespace
 
-bool contour_disk(const BinaryFrame& b, cplx zeta0, double rho, double tol, bool sure, double& a) {
+bool contour_disk(const BinaryFrame& b, cplx zeta0, double rho, double tol, bool sure, double& a,
+                  int* crossings) {
   ProgramState& s = state();
   const int cap = sure ? maxnodesure : maxnode;
   if (s.fsnode_i.size() < cap) s.fsnode_i.resize(cap);
@@ -314,20 +332,23 @@ bool contour_disk(const BinaryFrame& b, cplx zeta0, double rho, double tol, bool
   int nnode = n0;
   for (int k = 1; k <= n0; ++k) {
     ContourNode& n = s.fsnode_i(k);
-    arc(n, s.fsnode_i(n.next), dtwopi / n0, n.area, n.err);
+    arc(n, s.fsnode_i(n.next), dtwopi / n0, n.area, n.err, n.joins);
   }
   const double disk = dpi * rho * rho;
   bool ok = false;
   for (;;) {
     double total = 0, errsum = 0;
+    int njoin = 0;
     for (int k = 1; k <= nnode; ++k) {
       total += s.fsnode_i(k).area;
       errsum += s.fsnode_i(k).err;
+      njoin += s.fsnode_i(k).joins;
     }
     const double tolabs = tol * std::fabs(total);
     if (errsum <= tolabs && std::isfinite(total)) {
       a = total / disk;
       ok = a > 0;
+      if (crossings) *crossings = njoin;
       break;
     }
     // Split every arc whose error exceeds its share of the tolerance.
@@ -352,8 +373,8 @@ bool contour_disk(const BinaryFrame& b, cplx zeta0, double rho, double tol, bool
       solve_node(b, zeta0, rho, m, !sure);
       m.next = nx;
       n.next = nnode;
-      arc(n, m, h / 2, n.area, n.err);
-      arc(m, s.fsnode_i(nx), h / 2, m.area, m.err);
+      arc(n, m, h / 2, n.area, n.err, n.joins);
+      arc(m, s.fsnode_i(nx), h / 2, m.area, m.err, m.joins);
     }
     if (stuck || split == 0) break;  // no arc to split: an error that is not a number
   }
