@@ -116,6 +116,55 @@ double caustic_distance(const BinaryFrame& b, double q, cplx zeta) {
   return std::sqrt(best2) - s.fscausticgap;
 }
 
+namespace {
+
+// Magnification of a source at zeta whose images are those of a nearby source
+// (z[k] for the bits k of img): each is followed by Newton's method on the
+// lens equation, dz = (-F + E conj(F))/(1 - |E|^2). Used where no caustic lies
+// between the two sources, so the images neither appear nor vanish on the way.
+// False when an image does not converge, and then a is unset.
+bool follow_images(const BinaryFrame& b, cplx zeta, const cplx* z0, int img, double& a) {
+  constexpr int steps = 8;
+  a = 0;
+  cplx got[5];
+  int ngot = 0;
+  for (int k = 0; k < 5; ++k) {
+    if (!(img >> k & 1)) continue;
+    cplx z = z0[k];
+    bool done = false;
+    double det = 1;
+    for (int it = 0; it < steps; ++it) {
+      const cplx zc = std::conj(z);
+      const cplx d1 = zc - b.z1, d2 = zc - b.z2;
+      const double n1 = std::norm(d1), n2 = std::norm(d2);
+      const cplx w1(d1.real() / n1, -d1.imag() / n1), w2(d2.real() / n2, -d2.imag() / n2);
+      const cplx f = z - b.m1 * w1 - b.m2 * w2 - zeta;
+      const cplx e = b.m1 * w1 * w1 + b.m2 * w2 * w2;
+      det = 1 - std::norm(e);
+      const cplx dz = (f - e * std::conj(f)) / det;
+      z -= dz;
+      if (std::norm(dz) <= 1e-26 * (1 + std::norm(z))) {
+        // The magnification at the converged point (one more E).
+        const cplx zc2 = std::conj(z);
+        const cplx v1 = 1.0 / (zc2 - b.z1), v2 = 1.0 / (zc2 - b.z2);
+        const cplx e2 = b.m1 * v1 * v1 + b.m2 * v2 * v2;
+        det = 1 - std::norm(e2);
+        done = true;
+        break;
+      }
+    }
+    if (!done || !(std::fabs(det) > 0)) return false;
+    // Two starts that reach the same image would count it twice.
+    for (int j = 0; j < ngot; ++j)
+      if (std::norm(got[j] - z) <= 1e-16 * (1 + std::norm(z))) return false;
+    got[ngot++] = z;
+    a += 1 / std::fabs(det);
+  }
+  return std::isfinite(a);
+}
+
+}  // namespace
+
 double fsbl_multipole(const BinaryFrame& b, cplx zeta0, double rho, double c, double& err) {
   cplx z0[5], z[5];
   int img = 0;
@@ -123,13 +172,20 @@ double fsbl_multipole(const BinaryFrame& b, cplx zeta0, double rho, double c, do
   const double a0 = point_magnification(b, zeta0, z0, false, img, mu);
   const cplx step[4] = {cplx(1, 0), cplx(0, 1), cplx(-1, 0), cplx(0, -1)};
   const cplx diag = std::polar(1.0, dpi / 4);
+  // A point's value: its images followed from the centre's (the caller keeps
+  // the caustic off the disk), or solved afresh where that fails.
+  auto at = [&](cplx zeta) {
+    double a = 0;
+    if (follow_images(b, zeta, z0, img, a)) return a;
+    int im = 0;
+    std::copy(z0, z0 + 5, z);
+    return point_magnification(b, zeta, z, true, im, mu);
+  };
   double plus = 0, cross = 0, half = 0;
   for (int k = 0; k < 4; ++k) {
-    std::copy(z0, z0 + 5, z);
-    half += point_magnification(b, zeta0 + 0.5 * rho * step[k], z, true, img, mu);
-    plus += point_magnification(b, zeta0 + rho * step[k], z, true, img, mu);
-    std::copy(z0, z0 + 5, z);
-    cross += point_magnification(b, zeta0 + rho * step[k] * diag, z, true, img, mu);
+    half += at(zeta0 + 0.5 * rho * step[k]);
+    plus += at(zeta0 + rho * step[k]);
+    cross += at(zeta0 + rho * step[k] * diag);
   }
   const double aplus = plus / 4 - a0, across = cross / 4 - a0, ahalf = half / 4 - a0;
   const double a2 = (16 * ahalf - aplus) / 3;

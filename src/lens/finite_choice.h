@@ -56,8 +56,10 @@ FsStatus fsbl_disk(double xs, double ys, double xp, double yp, double q, double 
 // the caustic: uniform disks, summed over annuli when c > 0.
 FsStatus fsbl_contour(const BinaryFrame& b, cplx zeta0, double rho, double c, double& a);
 
-// The multipole approximation and its error estimate for a disk at zeta0,
-// whatever the distance to the caustic (binary frame).
+// The multipole approximation and its error estimate for a disk at zeta0
+// (binary frame) that the caustic does not touch: the images of the points
+// around the limb are followed from the centre's by Newton's method on the
+// lens equation (no polynomial), solved afresh only where that fails.
 double fsbl_multipole(const BinaryFrame& b, cplx zeta0, double rho, double c, double& err);
 
 // Distance from zeta (binary frame) to the caustic of the lens b, less the
