@@ -18,6 +18,7 @@ constexpr int boxsize = 16;          // caustic points per bounding box
 constexpr double farradii = 2;       // the approximation needs the caustic this many radii away
 constexpr double approxtol = 1e-5;   // largest estimated error of the approximation, relative
 constexpr double contourtol = 2e-5;  // error the contour aims at, relative
+constexpr double annulustol = 6e-5;  // ... and the inner annuli's disks, whose errors the profile weighs
 constexpr double annulitol = 1e-4;   // error the sum of uniform disks aims at, relative
 constexpr int maxpanels = 16;        // Simpson panels of the annuli (each split costs 2 contours)
 
@@ -199,14 +200,15 @@ namespace {
 
 // Uniform disk of radius r by the contour, with the sure method behind it;
 // crossings as contour_disk's (0 from the last resort).
-double uniform_disk(const BinaryFrame& b, cplx zeta0, double r, bool& rough, int& crossings) {
+double uniform_disk(const BinaryFrame& b, cplx zeta0, double r, bool& rough, int& crossings,
+                    double tol = contourtol) {
   ProgramState& s = state();
   ++s.nfscontour;
   double a = 0;
   crossings = 0;
-  if (contour_disk(b, zeta0, r, contourtol, false, a, &crossings)) return a;
+  if (contour_disk(b, zeta0, r, tol, false, a, &crossings)) return a;
   ++s.nfsfallback;
-  if (contour_disk(b, zeta0, r, contourtol, true, a, &crossings)) return a;
+  if (contour_disk(b, zeta0, r, tol, true, a, &crossings)) return a;
   ++s.nfsfailed;
   rough = true;
   crossings = 0;
@@ -244,7 +246,7 @@ double darkened(const BinaryFrame& b, cplx zeta0, double rho, double f0, int n0,
   auto g = [&](double t, int& n) {
     const double y = 1 - (1 - t) * (1 - t);
     return 2 * (1 - t) * (1 - y * y) *
-           uniform_disk(b, zeta0, rho * std::sqrt(1 - y * y), rough, n);
+           uniform_disk(b, zeta0, rho * std::sqrt(1 - y * y), rough, n, annulustol);
   };
   Panel& p0 = p[0];
   p0.t0 = 0;
