@@ -18,7 +18,7 @@ constexpr int boxsize = 16;          // caustic points per bounding box
 constexpr double farradii = 2;       // the approximation needs the caustic this many radii away
 constexpr double approxtol = 1e-5;   // largest estimated error of the approximation, relative
 constexpr double contourtol = 2e-5;  // error the contour aims at, relative
-constexpr double annulustol = 6e-5;  // ... and the inner annuli's disks, whose errors the profile weighs
+constexpr double annulustol = 6e-5;  // ... for the inner annuli (weighed less)
 constexpr double annulitol = 1e-4;   // error the sum of uniform disks aims at, relative
 constexpr int maxpanels = 16;        // Simpson panels of the annuli (each split costs 2 contours)
 
