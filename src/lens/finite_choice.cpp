@@ -18,8 +18,9 @@ constexpr int boxsize = 16;          // caustic points per bounding box
 constexpr double farradii = 2;       // the approximation needs the caustic this many radii away
 constexpr double approxtol = 1e-5;   // largest estimated error of the approximation, relative
 constexpr double contourtol = 2e-5;  // error the contour aims at, relative
+constexpr double annulustol = 6e-5;  // ... for the inner annuli (weighed less)
 constexpr double annulitol = 1e-4;   // error the sum of uniform disks aims at, relative
-constexpr int maxdepth = 3;          // halvings of the annuli's steps
+constexpr int maxpanels = 16;        // Simpson panels of the annuli (each split costs 2 contours)
 
 // The caustic of the lens b: for each phase phi the critical points solve
 //   m1/(w - z1)^2 + m2/(w - z2)^2 = exp(i phi),  w = conj(z),
@@ -116,6 +117,55 @@ double caustic_distance(const BinaryFrame& b, double q, cplx zeta) {
   return std::sqrt(best2) - s.fscausticgap;
 }
 
+namespace {
+
+// Magnification of a source at zeta whose images are those of a nearby source
+// (z[k] for the bits k of img): each is followed by Newton's method on the
+// lens equation, dz = (-F + E conj(F))/(1 - |E|^2). Used where no caustic lies
+// between the two sources, so the images neither appear nor vanish on the way.
+// False when an image does not converge, and then a is unset.
+bool follow_images(const BinaryFrame& b, cplx zeta, const cplx* z0, int img, double& a) {
+  constexpr int steps = 8;
+  a = 0;
+  cplx got[5];
+  int ngot = 0;
+  for (int k = 0; k < 5; ++k) {
+    if (!(img >> k & 1)) continue;
+    cplx z = z0[k];
+    bool done = false;
+    double det = 1;
+    for (int it = 0; it < steps; ++it) {
+      const cplx zc = std::conj(z);
+      const cplx d1 = zc - b.z1, d2 = zc - b.z2;
+      const double n1 = std::norm(d1), n2 = std::norm(d2);
+      const cplx w1(d1.real() / n1, -d1.imag() / n1), w2(d2.real() / n2, -d2.imag() / n2);
+      const cplx f = z - b.m1 * w1 - b.m2 * w2 - zeta;
+      const cplx e = b.m1 * w1 * w1 + b.m2 * w2 * w2;
+      det = 1 - std::norm(e);
+      const cplx dz = (f - e * std::conj(f)) / det;
+      z -= dz;
+      if (std::norm(dz) <= 1e-26 * (1 + std::norm(z))) {
+        // The magnification at the converged point (one more E).
+        const cplx zc2 = std::conj(z);
+        const cplx v1 = 1.0 / (zc2 - b.z1), v2 = 1.0 / (zc2 - b.z2);
+        const cplx e2 = b.m1 * v1 * v1 + b.m2 * v2 * v2;
+        det = 1 - std::norm(e2);
+        done = true;
+        break;
+      }
+    }
+    if (!done || !(std::fabs(det) > 0)) return false;
+    // Two starts that reach the same image would count it twice.
+    for (int j = 0; j < ngot; ++j)
+      if (std::norm(got[j] - z) <= 1e-16 * (1 + std::norm(z))) return false;
+    got[ngot++] = z;
+    a += 1 / std::fabs(det);
+  }
+  return std::isfinite(a);
+}
+
+}  // namespace
+
 double fsbl_multipole(const BinaryFrame& b, cplx zeta0, double rho, double c, double& err) {
   cplx z0[5], z[5];
   int img = 0;
@@ -123,13 +173,20 @@ double fsbl_multipole(const BinaryFrame& b, cplx zeta0, double rho, double c, do
   const double a0 = point_magnification(b, zeta0, z0, false, img, mu);
   const cplx step[4] = {cplx(1, 0), cplx(0, 1), cplx(-1, 0), cplx(0, -1)};
   const cplx diag = std::polar(1.0, dpi / 4);
+  // A point's value: its images followed from the centre's (the caller keeps
+  // the caustic off the disk), or solved afresh where that fails.
+  auto at = [&](cplx zeta) {
+    double a = 0;
+    if (follow_images(b, zeta, z0, img, a)) return a;
+    int im = 0;
+    std::copy(z0, z0 + 5, z);
+    return point_magnification(b, zeta, z, true, im, mu);
+  };
   double plus = 0, cross = 0, half = 0;
   for (int k = 0; k < 4; ++k) {
-    std::copy(z0, z0 + 5, z);
-    half += point_magnification(b, zeta0 + 0.5 * rho * step[k], z, true, img, mu);
-    plus += point_magnification(b, zeta0 + rho * step[k], z, true, img, mu);
-    std::copy(z0, z0 + 5, z);
-    cross += point_magnification(b, zeta0 + rho * step[k] * diag, z, true, img, mu);
+    half += at(zeta0 + 0.5 * rho * step[k]);
+    plus += at(zeta0 + rho * step[k]);
+    cross += at(zeta0 + rho * step[k] * diag);
   }
   const double aplus = plus / 4 - a0, across = cross / 4 - a0, ahalf = half / 4 - a0;
   const double a2 = (16 * ahalf - aplus) / 3;
@@ -141,38 +198,102 @@ double fsbl_multipole(const BinaryFrame& b, cplx zeta0, double rho, double c, do
 
 namespace {
 
-// Uniform disk of radius r by the contour, with the sure method behind it.
-double uniform_disk(const BinaryFrame& b, cplx zeta0, double r, bool& rough) {
+// Uniform disk of radius r by the contour, with the sure method behind it;
+// crossings as contour_disk's (0 from the last resort).
+double uniform_disk(const BinaryFrame& b, cplx zeta0, double r, bool& rough, int& crossings,
+                    double tol = contourtol) {
   ProgramState& s = state();
   ++s.nfscontour;
   double a = 0;
-  if (contour_disk(b, zeta0, r, contourtol, false, a)) return a;
+  crossings = 0;
+  if (contour_disk(b, zeta0, r, tol, false, a, &crossings)) return a;
   ++s.nfsfallback;
-  if (contour_disk(b, zeta0, r, contourtol, true, a)) return a;
+  if (contour_disk(b, zeta0, r, tol, true, a, &crossings)) return a;
   ++s.nfsfailed;
   rough = true;
+  crossings = 0;
   return polar_disk(b, zeta0, r);
 }
 
-// f(y) = (1 - y^2) A_u(rho sqrt(1 - y^2)) of the darkened disk's integral.
-double annulus(const BinaryFrame& b, cplx zeta0, double rho, double y, bool& rough) {
-  if (y >= 1) return 0;
-  return (1 - y * y) * uniform_disk(b, zeta0, rho * std::sqrt(1 - y * y), rough);
-}
-
-// Adaptive Simpson on [y0, y1] with values f0, fm, f1 at its ends and middle
-// and Simpson's sum whole; Richardson's correction on acceptance.
-double simpson(const BinaryFrame& b, cplx zeta0, double rho, double y0, double y1, double f0,
-               double fm, double f1, double whole, double tol, int depth, bool& rough) {
-  const double ym = (y0 + y1) / 2, h = y1 - y0;
-  const double fl = annulus(b, zeta0, rho, (y0 + ym) / 2, rough);
-  const double fr = annulus(b, zeta0, rho, (ym + y1) / 2, rough);
-  const double left = h / 12 * (f0 + 4 * fl + fm);
-  const double right = h / 12 * (fm + 4 * fr + f1);
-  const double diff = left + right - whole;
-  if (depth >= maxdepth || std::fabs(diff) <= 15 * tol) return left + right + diff / 15;
-  return simpson(b, zeta0, rho, y0, ym, f0, fl, fm, left, tol / 2, depth + 1, rough) +
-         simpson(b, zeta0, rho, ym, y1, fm, fr, f1, right, tol / 2, depth + 1, rough);
+// The darkened disk's integral int_0^1 f(y) dy, f(y) = (1 - y^2) A_u(rho
+// sqrt(1 - y^2)), in t with y = 1 - (1 - t)^2 (dy = 2 (1 - t) dt), which
+// smooths the disk's centre when it lies on the caustic (f ~ (1 - y)^(3/4)
+// there). Panels of Simpson's rule are refined where their error is largest
+// over the whole interval (not panel by panel), so the contours go where the
+// profile bends. A panel holds the integrand at its ends, middle and quarter
+// points; its estimate is the composite rule on its halves with Richardson's
+// correction, its error the difference from the single rule over fifteen.
+// Where an annulus's limb touches the caustic (or a cusp), the profile has a
+// kink that five points need not show: a panel whose points' limbs cross the
+// caustic a different number of times holds one, and its error is the whole
+// difference. f0, n0: the limb's disk and its crossings.
+double darkened(const BinaryFrame& b, cplx zeta0, double rho, double f0, int n0, double tol,
+                bool& rough) {
+  struct Panel {
+    double t0, t1, f[5], sum, err;
+    int n[5];
+  };
+  Panel p[maxpanels];
+  auto settle = [](Panel& k) {
+    const double h = k.t1 - k.t0;
+    const double one = h / 6 * (k.f[0] + 4 * k.f[2] + k.f[4]);
+    const double two = h / 12 * (k.f[0] + 4 * k.f[1] + 2 * k.f[2] + 4 * k.f[3] + k.f[4]);
+    bool kink = false;
+    for (int j = 1; j < 5; ++j) kink = kink || k.n[j] != k.n[0];
+    k.sum = two + (two - one) / 15;
+    k.err = std::fabs(two - one) / (kink ? 1 : 15);
+  };
+  auto g = [&](double t, int& n) {
+    const double y = 1 - (1 - t) * (1 - t);
+    return 2 * (1 - t) * (1 - y * y) *
+           uniform_disk(b, zeta0, rho * std::sqrt(1 - y * y), rough, n, annulustol);
+  };
+  Panel& p0 = p[0];
+  p0.t0 = 0;
+  p0.t1 = 1;
+  p0.f[0] = 2 * f0;
+  p0.n[0] = n0;
+  for (int j = 1; j <= 3; ++j) p0.f[j] = g(0.25 * j, p0.n[j]);
+  p0.f[4] = 0;  // the disk of radius 0, whose crossings are its neighbour's
+  p0.n[4] = p0.n[3];
+  settle(p0);
+  int np = 1;
+  for (;;) {
+    double total = 0;
+    int worst = 0;
+    for (int k = 0; k < np; ++k) {
+      total += p[k].err;
+      if (p[k].err > p[worst].err) worst = k;
+    }
+    if (total <= tol || np == maxpanels) break;
+    // Split the worst panel into halves; each needs its new quarter points.
+    Panel& w = p[worst];
+    Panel& r = p[np++];
+    const double tm = (w.t0 + w.t1) / 2;
+    r.t0 = tm;
+    r.t1 = w.t1;
+    r.f[0] = w.f[2];
+    r.f[2] = w.f[3];
+    r.f[4] = w.f[4];
+    r.n[0] = w.n[2];
+    r.n[2] = w.n[3];
+    r.n[4] = w.n[4];
+    w.t1 = tm;
+    w.f[4] = w.f[2];
+    w.f[2] = w.f[1];
+    w.n[4] = w.n[2];
+    w.n[2] = w.n[1];
+    const double hq = (tm - w.t0) / 4;
+    w.f[1] = g(w.t0 + hq, w.n[1]);
+    w.f[3] = g(w.t0 + 3 * hq, w.n[3]);
+    r.f[1] = g(r.t0 + hq, r.n[1]);
+    r.f[3] = g(r.t0 + 3 * hq, r.n[3]);
+    settle(w);
+    settle(r);
+  }
+  double sum = 0;
+  for (int k = 0; k < np; ++k) sum += p[k].sum;
+  return sum;
 }
 
 }  // namespace
@@ -201,14 +322,14 @@ FsStatus fsbl_disk(double xs, double ys, double xp, double yp, double q, double 
 
 FsStatus fsbl_contour(const BinaryFrame& b, cplx zeta0, double rho, double c, double& a) {
   bool rough = false;
-  const double limb = uniform_disk(b, zeta0, rho, rough);
+  int crossings = 0;
+  const double limb = uniform_disk(b, zeta0, rho, rough, crossings);
   if (c == 0) {
     a = limb;
   } else {
-    const double fm = annulus(b, zeta0, rho, 0.5, rough);
-    const double whole = (limb + 4 * fm) / 6;
+    // The error of a is c/(1 - c/3) times the integral's.
     const double dark =
-        simpson(b, zeta0, rho, 0, 1, limb, fm, 0, whole, annulitol * limb, 0, rough);
+        darkened(b, zeta0, rho, limb, crossings, annulitol * limb * (1 - c / 3) / c, rough);
     a = ((1 - c) * limb + c * dark) / (1 - c / 3);
   }
   return rough ? FsStatus::rough : FsStatus::ok;

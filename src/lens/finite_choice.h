@@ -23,7 +23,10 @@
 // limb-darkened disk is a sum of uniform disks (Bozza 2010): with
 // I = 1 - c + c sqrt(1 - r^2/rho^2),
 //   A = [(1 - c) A_u(rho) + c int_0^1 (1 - y^2) A_u(rho sqrt(1 - y^2)) dy]/(1 - c/3),
-// the integral by adaptive Simpson steps in y (with Richardson's correction).
+// the integral by Simpson panels in t, y = 1 - (1 - t)^2, refined where the
+// error is largest over the whole interval (with Richardson's correction), a
+// panel whose annuli cross the caustic a different number of times (a kink in
+// the profile) taken at its full difference.
 #pragma once
 
 #include "lens/finite_contour.h"
@@ -53,8 +56,10 @@ FsStatus fsbl_disk(double xs, double ys, double xp, double yp, double q, double 
 // the caustic: uniform disks, summed over annuli when c > 0.
 FsStatus fsbl_contour(const BinaryFrame& b, cplx zeta0, double rho, double c, double& a);
 
-// The multipole approximation and its error estimate for a disk at zeta0,
-// whatever the distance to the caustic (binary frame).
+// The multipole approximation and its error estimate for a disk at zeta0
+// (binary frame) that the caustic does not touch: the images of the points
+// around the limb are followed from the centre's by Newton's method on the
+// lens equation (no polynomial), solved afresh only where that fails.
 double fsbl_multipole(const BinaryFrame& b, cplx zeta0, double rho, double c, double& err);
 
 // Distance from zeta (binary frame) to the caustic of the lens b, less the

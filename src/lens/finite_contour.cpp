@@ -30,6 +30,13 @@ constexpr double bad =
 constexpr double joinerr = 3;                 // error estimate of a join, times its parabola's area
 constexpr double segerr = 10;                 // error estimate of an arc, times its cubic term
 
+// 1/w without the library's scaled complex division (w is far from 0 and
+// infinity here: a root's distance from a mass).
+inline cplx inverse(cplx w) {
+  const double n = std::norm(w);
+  return {w.real() / n, -w.imag() / n};
+}
+
 inline double cross(cplx a, cplx b) {  // Im(conj(a) b)
   return a.real() * b.imag() - a.imag() * b.real();
 }
@@ -79,15 +86,18 @@ bool newton(const cplx* c, cplx& x) {
 bool polish(const cplx* c, cplx* z) {
   for (int k = 0; k < 5; ++k)
     if (!newton(c, z[k])) return false;
-  double scale = 0;
-  for (int k = 0; k < 5; ++k) scale = std::max(scale, std::abs(z[k]));
+  // Norms, not moduli: hypot is slow and these are only comparisons.
+  double scale2 = 0;
+  for (int k = 0; k < 5; ++k) scale2 = std::max(scale2, std::norm(z[k]));
+  const double scale = std::sqrt(scale2);
   const double tiny2 = (distinct * (1 + scale)) * (distinct * (1 + scale));
   for (int i = 0; i < 5; ++i)
     for (int j = i + 1; j < 5; ++j)
       if (std::norm(z[i] - z[j]) <= tiny2) return false;
   const cplx sum = z[0] + z[1] + z[2] + z[3] + z[4];
   const cplx want = -c[4] / c[5];
-  return std::abs(sum - want) <= vieta * (1 + std::abs(want)) * (1 + scale);
+  const double lim = vieta * (1 + std::sqrt(std::norm(want))) * (1 + scale);
+  return std::norm(sum - want) <= lim * lim;
 }
 
 // Roots, image flags, signed magnifications and E = sum m_i/(conj(z) - z_i)^2
@@ -104,20 +114,21 @@ void images(const BinaryFrame& b, cplx zeta, cplx* z, bool warm, int& img, doubl
     //   dz = (-F + E conj(F))/(1 - |E|^2),
     // bring an image to rounding, while a spurious root, which solves no
     // lens equation, keeps its residual.
+    // (Residuals compared as squared moduli.)
     cplx zk = z[k];
     double best = 0;
     for (int step = 0; step <= lensnewton; ++step) {
       const cplx zc = std::conj(zk);
-      const cplx w1 = 1.0 / (zc - b.z1);
-      const cplx w2 = 1.0 / (zc - b.z2);
+      const cplx w1 = inverse(zc - b.z1);
+      const cplx w2 = inverse(zc - b.z2);
       const cplx f = zk - b.m1 * w1 - b.m2 * w2 - zeta;
       const cplx ek = b.m1 * w1 * w1 + b.m2 * w2 * w2;
-      const double r = std::abs(f);
+      const double r = std::norm(f);
       if (step > 0 && !(r < best)) break;
       z[k] = zk;
       best = r;
       e[k] = ek;
-      if (r == 0 || r > polishreach) break;
+      if (r == 0 || r > polishreach * polishreach) break;
       const double det = 1 - std::norm(ek);
       zk -= (f - ek * std::conj(f)) / det;
     }
@@ -128,7 +139,7 @@ void images(const BinaryFrame& b, cplx zeta, cplx* z, bool warm, int& img, doubl
   int order[5] = {0, 1, 2, 3, 4};
   std::sort(order, order + 5, [&](int i, int j) { return res[i] < res[j]; });
   img = (1 << order[0]) | (1 << order[1]) | (1 << order[2]);
-  if (res[order[3]] < imagetol && res[order[4]] < imagetol) img = 31;
+  if (res[order[3]] < imagetol * imagetol && res[order[4]] < imagetol * imagetol) img = 31;
 }
 
 }  // namespace
@@ -183,6 +194,20 @@ void match(const cplx* za, const cplx* zb, int* perm) {
   double dist[5][5];
   for (int i = 0; i < 5; ++i)
     for (int j = 0; j < 5; ++j) dist[i][j] = std::norm(za[i] - zb[j]);
+  // Roots followed warm keep their order: when each diagonal distance is the
+  // smallest of its row and column, the nearest-pairs-first rule gives the
+  // identity (its first pick is diagonal, and what is left keeps the property).
+  bool same = true;
+  for (int i = 0; i < 5 && same; ++i)
+    for (int j = 0; j < 5; ++j)
+      if (j != i && !(dist[i][i] < dist[i][j] && dist[i][i] < dist[j][i])) {
+        same = false;
+        break;
+      }
+  if (same) {
+    for (int i = 0; i < 5; ++i) perm[i] = i;
+    return;
+  }
   int usedb = 0, useda = 0;
   for (int round = 0; round < 5; ++round) {
     double best = bad;
@@ -226,11 +251,13 @@ bool join(cplx zi, cplx zj, cplx ti, cplx tj, int pi_, int dir, double h, double
 }
 
 // Area and error estimate of the arc from node a to node b (length h).
-void arc(const ContourNode& a, const ContourNode& b, double h, double& area, double& err) {
+void arc(const ContourNode& a, const ContourNode& b, double h, double& area, double& err,
+         int& joins) {
   int perm[5];
   match(a.z, b.z, perm);
   area = 0;
   err = 0;
+  joins = 0;
   int gone[5], ngone = 0, born[5], nborn = 0;
   for (int j = 0; j < 5; ++j) {
     const int k = perm[j];
@@ -270,6 +297,7 @@ void arc(const ContourNode& a, const ContourNode& b, double h, double& area, dou
       err = bad;
       continue;
     }
+    ++joins;
     const int i = list[0], j = list[1];
     const int pi_ = n.par >> i & 1, pj = n.par >> j & 1;
     if (pi_ == pj) {
@@ -286,7 +314,8 @@ void arc(const ContourNode& a, const ContourNode& b, double h, double& area, dou
 
 }  // namespace
 
-bool contour_disk(const BinaryFrame& b, cplx zeta0, double rho, double tol, bool sure, double& a) {
+bool contour_disk(const BinaryFrame& b, cplx zeta0, double rho, double tol, bool sure, double& a,
+                  int* crossings) {
   ProgramState& s = state();
   const int cap = sure ? maxnodesure : maxnode;
   if (s.fsnode_i.size() < cap) s.fsnode_i.resize(cap);
@@ -303,20 +332,23 @@ bool contour_disk(const BinaryFrame& b, cplx zeta0, double rho, double tol, bool
   int nnode = n0;
   for (int k = 1; k <= n0; ++k) {
     ContourNode& n = s.fsnode_i(k);
-    arc(n, s.fsnode_i(n.next), dtwopi / n0, n.area, n.err);
+    arc(n, s.fsnode_i(n.next), dtwopi / n0, n.area, n.err, n.joins);
   }
   const double disk = dpi * rho * rho;
   bool ok = false;
   for (;;) {
     double total = 0, errsum = 0;
+    int njoin = 0;
     for (int k = 1; k <= nnode; ++k) {
       total += s.fsnode_i(k).area;
       errsum += s.fsnode_i(k).err;
+      njoin += s.fsnode_i(k).joins;
     }
     const double tolabs = tol * std::fabs(total);
     if (errsum <= tolabs && std::isfinite(total)) {
       a = total / disk;
       ok = a > 0;
+      if (crossings) *crossings = njoin;
       break;
     }
     // Split every arc whose error exceeds its share of the tolerance.
@@ -341,8 +373,8 @@ bool contour_disk(const BinaryFrame& b, cplx zeta0, double rho, double tol, bool
       solve_node(b, zeta0, rho, m, !sure);
       m.next = nx;
       n.next = nnode;
-      arc(n, m, h / 2, n.area, n.err);
-      arc(m, s.fsnode_i(nx), h / 2, m.area, m.err);
+      arc(n, m, h / 2, n.area, n.err, n.joins);
+      arc(m, s.fsnode_i(nx), h / 2, m.area, m.err, m.joins);
     }
     if (stuck || split == 0) break;  // no arc to split: an error that is not a number
   }

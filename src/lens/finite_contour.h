@@ -63,8 +63,10 @@ double point_magnification(const BinaryFrame& b, cplx zeta, cplx* z, bool warm, 
 // error estimates), in a. sure: every limb point's roots found afresh and a
 // denser start (the fallback). Uses the thread's contour storage (fsnode_i)
 // and adds the limb points solved to nfsnodes. False when the contour failed
-// (a is then unset).
-bool contour_disk(const BinaryFrame& b, cplx zeta0, double rho, double tol, bool sure, double& a);
+// (a is then unset). crossings, when given, gets the number of points where
+// the limb crosses the caustic (image pairs appearing or vanishing).
+bool contour_disk(const BinaryFrame& b, cplx zeta0, double rho, double tol, bool sure, double& a,
+                  int* crossings = nullptr);
 
 // Magnification of a uniform disk as the mean of the point-source
 // magnification over a polar grid of the disk (Gauss-Legendre in r^2 times

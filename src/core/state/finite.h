@@ -19,6 +19,7 @@ struct ContourNode {
   int next = 0;               // the node that follows in angle (index into fsnode_i)
   double area = 0;            // signed image area of the limb arc to next, Einstein radii^2
   double err = 0;             // error estimate of that area
+  int joins = 0;              // image pairs that appear or vanish on that arc
 };
 
 // One run of the caustic's points, with its bounding box (binary frame).
