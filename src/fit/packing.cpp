@@ -22,19 +22,16 @@ float packing_a0(const ProgramState& s) {
   return atotl(std::max(std::fabs(s.y0), y0floor));
 }
 
-// A scoped mode of the fit in progress on this thread, not a model quantity.
-thread_local bool held = false;
-
 }  // namespace
 
 HeldErrors::HeldErrors() {
-  held = true;
+  state().errheld = true;
 }
 HeldErrors::~HeldErrors() {
-  held = false;
+  state().errheld = false;
 }
 bool errors_held() {
-  return held;
+  return state().errheld;
 }
 
 int nonlinear_count(int n) {

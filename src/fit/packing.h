@@ -28,7 +28,8 @@ namespace zolka {
 constexpr int maxslots = 8;  // slots of the parameter vector
 
 // While alive, the fits on this thread keep every site's error model
-// (sigmag0, erbscl) whatever npfit; not nested.
+// (sigmag0, erbscl) whatever npfit; not nested. The flag is the thread's
+// state's errheld.
 class HeldErrors {
  public:
   HeldErrors();

@@ -22,6 +22,7 @@ struct FitState {
   int nloopfit = 0;                  // loops of the last F command; 0 before the first
   bool aspused = false;              // preamp has used the planet magnification in this run
   bool fixb0 = false;                // the flux fit holds site 1's blend ratio at b0
+  bool errheld = false;              // fits keep every site's error model while a HeldErrors lives
   Arr1<int, 7> kpar;                 // parameter selection of the covariance and name routines
   Arr1<std::string, maxpar> name_p;  // parameter names for the listings (text 128)
   Arr1<float, maxpar> par_p;         // parameter values for the listings
