@@ -122,6 +122,7 @@ TEST(HostileSession, TerminatedPlotLeavesOlderFileAndNoLitter) {
     dup2(fd, 1);
     dup2(fd, 2);
     close(in[1]);
+    signal(SIGTERM, SIG_DFL);  // not inherited ignored from the test's own start
     execl(ZOLKA_BINARY, ZOLKA_BINARY, static_cast<char*>(nullptr));
     _exit(127);
   }

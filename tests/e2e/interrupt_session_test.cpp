@@ -63,6 +63,9 @@ TEST(InterruptSession, CtrlCStopsAMapAndTheMenuComesBackAsBefore) {
     dup2(out, 1);
     dup2(out, 2);
     setenv("ZOLKA_THREADS", "2", 1);  // the ordered loop of two threads polls too
+    // As from a terminal: a test run in the background of a script inherits
+    // SIGINT ignored, and the program rightly keeps it so.
+    signal(SIGINT, SIG_DFL);
     execl(ZOLKA_BINARY, ZOLKA_BINARY, static_cast<char*>(nullptr));
     _exit(127);
   }

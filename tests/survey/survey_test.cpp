@@ -280,6 +280,9 @@ TEST(SurveyRun, AnInterruptLeavesNoPartialResultAndTheNextRunFinishes) {
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     if (chdir(dir.path().c_str()) != 0) _exit(99);
+    // As from a terminal: a run started in the background of a script
+    // inherits SIGINT ignored, and the program rightly keeps it so.
+    signal(SIGINT, SIG_DFL);
     const std::string bin = test::survey_binary();
     std::freopen("/dev/null", "w", stdout);
     execl(bin.c_str(), bin.c_str(), "run", "s.toml", static_cast<char*>(nullptr));
