@@ -99,6 +99,16 @@ void title_y(std::string& t) {
   labelled_n(t, "y=", state().ypl, 4);
 }
 
+void title_rho(std::string& t) {
+  const float rho = state().rho;
+  if (rho > 0) labelled_n(t, "rho=", rho, 3);
+}
+
+void title_ld(std::string& t, int l) {
+  const float c = state().ld_l(l);
+  if (c != 0) labelled(t, "ld=", c, "(f10.2)");
+}
+
 void title_q(std::string& t) {
   const float q = state().qpl;
   std::string part;

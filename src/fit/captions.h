@@ -24,6 +24,12 @@ void title_te(std::string& t);
 void title_y0(std::string& t);
 // title_t0, title_te, title_y0, title_a0 in that order.
 void title_lens(std::string& t);
+// "rho=" rho with 3 significant digits when rho > 0 (a finite source);
+// nothing for a point source. noeqbl.
+void title_rho(std::string& t);
+// "ld=" the limb-darkening coefficient of site l "(f10.2)" when it is not 0;
+// nothing otherwise. noeqbl.
+void title_ld(std::string& t, int l);
 // "b=" b0, "sig0=" sigmag0, "f=" erbscl, each "(f14.2)"; noeqbl.
 void title_b(std::string& t);
 void title_sig0(std::string& t);

@@ -30,9 +30,24 @@ void site1_error_copies(ProgramState& s) {
   die();
 }
 
-// The magnification of point i without the failure check; tau as preamp.
-inline float amplification(ProgramState& s, double hjd, float& tau) {
+// The magnification of a source disk (rho > 0) of limb darkening c at
+// position tau of the track; 0 where the engine fails, which the callers
+// report as a magnification below the minimum.
+float disk_amplification(const ProgramState& s, float tau, float c) {
+  float a = 0;
+  FsStatus st;
+  if (s.qpl > 0)
+    st = aspfs(tau, s.y0, 1, &s.xpl, &s.ypl, &s.qpl, s.rho, c, a);
+  else
+    st = fspl(std::sqrt(s.y0 * s.y0 + tau * tau), s.rho, c, a);
+  return st == FsStatus::ok || st == FsStatus::rough ? a : 0;
+}
+
+// The magnification of point i without the failure check; tau as preamp; c
+// the limb darkening of the point's site.
+inline float amplification(ProgramState& s, double hjd, float& tau, float c) {
   tau = static_cast<float>((hjd - s.hjd0) / s.te);
+  if (s.rho > 0) return disk_amplification(s, tau, c);
   if (s.qpl > 0) {
     s.aspused = true;
     return asp(tau, s.y0, 1, &s.xpl, &s.ypl, &s.qpl);
@@ -49,7 +64,7 @@ void predict_all(bool magnitudes) {
   const float baseflux = toflx(s.smag0);
   const double hjd0 = s.hjd0;
   const float te = s.te, y0 = s.y0, smag0 = s.smag0;
-  const bool planet = s.qpl > 0;
+  const bool planet = s.qpl > 0 || s.rho > 0;
   const double* hjd = s.hjd_t.data() - 1;
   const float* sigflx = s.sigflx_t.data() - 1;
   const float* sigmag = s.sigmag_t.data() - 1;
@@ -60,11 +75,11 @@ void predict_all(bool magnitudes) {
   float* erbmag = s.erbmag_t.data() - 1;
   for (int l = 1; l <= s.nloc; ++l) {
     const SiteErrorModel em(s, l, baseflux);
-    const float fs = s.fs_l(l), fb = s.fb_l(l);
+    const float fs = s.fs_l(l), fb = s.fb_l(l), c = s.ld_l(l);
     for (int i = s.it1_l(l); i <= s.it2_l(l); ++i) {
       float tau, a;
       if (planet) {
-        a = amplification(s, hjd[i], tau);
+        a = amplification(s, hjd[i], tau, c);
       } else {
         tau = static_cast<float>((hjd[i] - hjd0) / te);
         a = atotl(std::sqrt(y0 * y0 + tau * tau));
@@ -123,7 +138,7 @@ float model_magnitude(float f) {
 float preamp(double hjd) {
   ProgramState& s = state();
   float tau;
-  const float a = amplification(s, hjd, tau);
+  const float a = amplification(s, hjd, tau, s.loc >= 1 ? s.ld_l(s.loc) : 0.0f);
   if (a < minmagnification) preamp_failure(s, hjd, tau, a);
   return a;
 }

@@ -14,6 +14,7 @@ struct ModelState {
   float te = 0;       // Einstein-radius crossing time, days
   float y0 = 0;       // impact parameter, Einstein radii
   float a0 = 0;       // peak magnification, the point-lens magnification at y0
+  float rho = 0;      // source radius, Einstein radii; 0 is a point source
   float smag0 = 0;    // baseline magnitude (source plus blend) of site 1, mag
   float b0 = 0;       // blend ratio fb/fs of the current site (site 1 for the lens model)
   float fs = 0;       // source flux of the current site, flux units

@@ -30,6 +30,7 @@ struct SiteTable {
   Arr1<float, maxsite> erbscl_l;         // error-bar scale factor
   Arr1<float, maxsite> sigmag0_l;        // baseline noise, mag
   Arr1<float, maxsite> syserr_l;         // systematic error floor, mag
+  Arr1<float, maxsite> ld_l;             // linear limb-darkening coefficient of the source, 0..1
   Arr1<float, maxsite> addmag_l;   // magnitude offset relative to site 1, -2.5 log10(sitefac_l)
   Arr1<float, maxsite> sitefac_l;  // fs_l(1)/fs_l(l)
   Arr1<float, maxsite> addflx_l;   // fb_l(1)/sitefac_l - fb_l, flux units
