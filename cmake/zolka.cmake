@@ -31,5 +31,7 @@ function(zolka_test_suite name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} test_support GTest::gtest)
   add_dependencies(${name} zolka)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 900)
+  # XWindowInner tests run inside XWindow.DrawsOnXvfb, on its X display.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "-XWindowInner.*"
+                       PROPERTIES TIMEOUT 900)
 endfunction()

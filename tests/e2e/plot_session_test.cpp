@@ -93,7 +93,7 @@ TEST(PlotSession, DevicesThatCannotOpenAskAgain) {
 }
 
 TEST(PlotSession, LightCurveInAnXWindow) {
-  if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb not installed";
+  if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) FAIL() << "Xvfb not installed (scripts/install-deps installs it)";
   TempDir dir;
   copy_example(dir);
   // scripts/xvfb-plot gives the run an invisible X display; X and W open

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -248,12 +249,32 @@ TEST_F(Adapter, DevicesThatCannotOpenSayWhyAndLeaveNothing) {
 }
 
 TEST_F(Adapter, UnwritableDirectoryDoesNotOpen) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
-  fs::create_directory(dir.path() / "ro");
-  fs::permissions(dir.path() / "ro", fs::perms::owner_read | fs::perms::owner_exec);
-  EXPECT_EQ(pgbegin(0, spec("ro/x.ps", "PS"), 1, 1), 0);
-  EXPECT_NE(con.output().find("** PGBEGIN: cannot write plot file"), std::string::npos);
-  fs::permissions(dir.path() / "ro", fs::perms::owner_all);
+  // Permissions do not bind the superuser: as root, the check runs in a
+  // child that has become the unprivileged user "nobody".
+  const bool root = geteuid() == 0;
+  pid_t pid = 0;
+  if (root) {
+    fs::permissions(dir.path(), fs::perms::all);
+    pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+  }
+  if (!root || pid == 0) {
+    fs::create_directory(dir.path() / "ro");
+    fs::permissions(dir.path() / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+    const bool refused = pgbegin(0, spec("ro/x.ps", "PS"), 1, 1) == 0 &&
+                         con.output().find("** PGBEGIN: cannot write plot file") != std::string::npos;
+    fs::permissions(dir.path() / "ro", fs::perms::owner_all);
+    EXPECT_TRUE(refused) << con.output();
+    if (root) _exit(refused ? 0 : 1);
+  }
+  if (root) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    ASSERT_NE(WEXITSTATUS(status), 3) << "could not become the user nobody";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the plot file was opened in a read-only directory";
+  }
   EXPECT_TRUE(fs::is_empty(dir.path() / "ro"));
 }
 

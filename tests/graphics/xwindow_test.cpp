@@ -29,7 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(XWindow, DrawsOnXvfb) {
-  if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb not installed";
+  if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) FAIL() << "Xvfb not installed (scripts/install-deps installs it)";
   test::TempDir dir;
   const std::string self = fs::read_symlink("/proc/self/exe").string();
   const std::string log = dir.file("xvfb.log");
