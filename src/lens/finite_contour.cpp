@@ -312,6 +312,48 @@ void arc(const ContourNode& a, const ContourNode& b, double h, double& area, dou
   }
 }
 
+// Starting roots for a node at fraction u of the arc from a to b (length h):
+// the cubic Hermite curve of each root that is an image at both ends with one
+// parity, the chord for the others. The roots are polished on the node's own
+// polynomial, so a poor start costs time only.
+void predict(const ContourNode& a, const ContourNode& b, double h, double u, cplx* z) {
+  int perm[5];
+  match(a.z, b.z, perm);
+  const double u2 = u * u, u3 = u2 * u;
+  const double h00 = 2 * u3 - 3 * u2 + 1, h10 = (u3 - 2 * u2 + u) * h;
+  const double h01 = 1 - h00, h11 = (u3 - u2) * h;
+  for (int j = 0; j < 5; ++j) {
+    const int k = perm[j];
+    const bool smooth =
+        (a.img >> j & 1) && (b.img >> k & 1) && (a.par >> j & 1) == (b.par >> k & 1);
+    z[j] = smooth ? h00 * a.z[j] + h10 * a.t[j] + h01 * b.z[k] + h11 * b.t[k]
+                  : (1 - u) * a.z[j] + u * b.z[k];
+  }
+}
+
+// The error above which arcs are split: the largest arcs' errors are taken
+// until what they hold brings the rest within half the tolerance, ranked by
+// powers of two (no sort). Arcs whose error is not a number rank first.
+double split_threshold(ProgramState& s, int nnode, double errsum, double tolabs) {
+  constexpr int nbin = 80;
+  constexpr int top = 20;  // bins for errors of 2^top and more, ... and 2^(top-nbin) and less
+  double bin[nbin] = {};
+  for (int k = 1; k <= nnode; ++k) {
+    const double e = s.fsnode_i(k).err;
+    if (!(e < bad))  // infinite or not a number
+      bin[0] = bad;
+    else if (e > 0)
+      bin[std::clamp(top - std::ilogb(e), 1, nbin - 1)] += e;
+  }
+  const double need = errsum - 0.5 * tolabs;
+  double held = 0;
+  for (int k = 0; k < nbin - 1; ++k) {
+    held += bin[k];
+    if (held >= need) return k == 0 ? bad : std::ldexp(1.0, top - k);
+  }
+  return 0;
+}
+
 }  // namespace
 
 bool contour_disk(const BinaryFrame& b, cplx zeta0, double rho, double tol, bool sure, double& a,
@@ -320,19 +362,23 @@ bool contour_disk(const BinaryFrame& b, cplx zeta0, double rho, double tol, bool
   const int cap = sure ? maxnodesure : maxnode;
   if (s.fsnode_i.size() < cap) s.fsnode_i.resize(cap);
   const int n0 = sure ? nstartsure : nstart;
-  // Nodes 1 .. n0 around the limb, each solved warm from the one before.
+  const double h0 = dtwopi / n0;
+  // Nodes 1 .. n0 around the limb, each solved warm from the one before
+  // (moved along its tangent where it is an image).
   for (int k = 1; k <= n0; ++k) {
     ContourNode& n = s.fsnode_i(k);
-    n.psi = dtwopi * (k - 1) / n0;
-    if (k > 1)
-      for (int j = 0; j < 5; ++j) n.z[j] = s.fsnode_i(k - 1).z[j];
+    n.psi = h0 * (k - 1);
+    if (k > 1) {
+      const ContourNode& p = s.fsnode_i(k - 1);
+      for (int j = 0; j < 5; ++j) n.z[j] = (p.img >> j & 1) ? p.z[j] + h0 * p.t[j] : p.z[j];
+    }
     solve_node(b, zeta0, rho, n, k > 1 && !sure);
     n.next = k < n0 ? k + 1 : 1;
   }
   int nnode = n0;
   for (int k = 1; k <= n0; ++k) {
     ContourNode& n = s.fsnode_i(k);
-    arc(n, s.fsnode_i(n.next), dtwopi / n0, n.area, n.err, n.joins);
+    arc(n, s.fsnode_i(n.next), h0, n.area, n.err, n.joins);
   }
   const double disk = dpi * rho * rho;
   bool ok = false;
@@ -351,16 +397,16 @@ bool contour_disk(const BinaryFrame& b, cplx zeta0, double rho, double tol, bool
       if (crossings) *crossings = njoin;
       break;
     }
-    // Split every arc whose error exceeds its share of the tolerance.
-    const double share = tolabs / (2 * nnode);
+    const double worst = split_threshold(s, nnode, errsum, tolabs);
     const int before = nnode;
     bool stuck = false;
     int split = 0;
     for (int k = 1; k <= before; ++k) {
       ContourNode& n = s.fsnode_i(k);
-      if (!(n.err > share)) continue;
+      if (!(n.err >= worst) && !std::isnan(n.err)) continue;
       const int nx = n.next;
-      double h = s.fsnode_i(nx).psi - n.psi;
+      const ContourNode& x = s.fsnode_i(nx);
+      double h = x.psi - n.psi;
       if (h <= 0) h += dtwopi;
       if (h < minarc || nnode == cap) {
         stuck = true;
@@ -369,12 +415,12 @@ bool contour_disk(const BinaryFrame& b, cplx zeta0, double rho, double tol, bool
       ++split;
       ContourNode& m = s.fsnode_i(++nnode);
       m.psi = n.psi + h / 2;
-      for (int j = 0; j < 5; ++j) m.z[j] = n.z[j];
+      predict(n, x, h, 0.5, m.z);
       solve_node(b, zeta0, rho, m, !sure);
       m.next = nx;
       n.next = nnode;
       arc(n, m, h / 2, n.area, n.err, n.joins);
-      arc(m, s.fsnode_i(nx), h / 2, m.area, m.err, m.joins);
+      arc(m, x, h / 2, m.area, m.err, m.joins);
     }
     if (stuck || split == 0) break;  // no arc to split: an error that is not a number
   }
