@@ -29,6 +29,8 @@ constexpr double bad =
     std::numeric_limits<double>::infinity();  // error of an arc that cannot be formed
 constexpr double joinerr = 3;                 // error estimate of a join, times its parabola's area
 constexpr double segerr = 10;                 // error estimate of an arc, times its cubic term
+constexpr double stretch = 0.3;  // an image's tangent times the arc beyond this times its chord: a
+                                 // root near the critical curve
 
 // 1/w without the library's scaled complex division (w is far from 0 and
 // infinity here: a root's distance from a mass).
@@ -278,9 +280,15 @@ void arc(const ContourNode& a, const ContourNode& b, double h, double& area, dou
       const cplx alpha = h * ta - dz;
       const cplx beta = dz - h * tb;
       const double cubic = cross(alpha, beta) / 60;
+      const double parab = h / 12 * cross(dz, ta - tb);
       const double sgn = pa ? 1 : -1;
-      area += sgn * (0.5 * cross(za, zb) - h / 12 * cross(dz, ta - tb) + cubic);
+      area += sgn * (0.5 * cross(za, zb) - parab + cubic);
       err += segerr * std::fabs(cubic);
+      // A root close to the critical curve at an end (an image born or about
+      // to vanish just beyond it) moves as the square root of the angle
+      // there, which no cubic follows: its tangent outruns the chord.
+      const double speedup = h * std::fabs(std::sqrt(std::norm(ta)) - std::sqrt(std::norm(tb)));
+      if (speedup * speedup > stretch * stretch * std::norm(dz)) err += std::fabs(parab);
     } else if (ia) {
       gone[ngone++] = j;
     } else if (ib) {

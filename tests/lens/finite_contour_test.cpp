@@ -54,6 +54,10 @@ TEST(FiniteContour, MatchesTheImagePlaneIntegral) {
       {"disk engulfing the central caustic", 1e-3, 1.5, 0.05, 0, 0.002, 0.001},
       {"disk engulfing the central caustic, darkened", 1e-3, 1.5, 0.05, 0.5, 0.002, 0.001},
       {"central caustic of a close planet, darkened", 1e-2, 0.8, 0.02, 0.5, 0.00479, -0.00586},
+      // Images born at the limb's crossing move as the square root of the
+      // angle beyond it, which the arcs' cubic terms do not measure.
+      {"resonant caustic near the star, A ~ 1300", 1e-3, 1.1, 1e-3, 0, 0.000461494754,
+       0.000777313486},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
