@@ -17,6 +17,7 @@ constexpr double dtwopi = 2 * dpi;
 constexpr double imagetol = 1e-10;    // largest residual of a 4th and 5th image
 constexpr int lensnewton = 2;         // Newton steps on the lens equation per root
 constexpr double polishreach = 1e-3;  // roots with larger residuals are left as they are
+constexpr double rounding = 1e-12;    // relative residual of an image that takes no further step
 constexpr int newtonit = 20;          // Newton steps a warm root may take
 constexpr double distinct = 1e-9;     // warm roots closer than this (relative) count as one
 constexpr double vieta = 1e-8;        // allowed relative error of the warm roots' sum
@@ -62,8 +63,8 @@ void polynomial(const BinaryFrame& b, cplx zeta, cplx* c) {
   c[0] = (dm * dm * zeta + (sm * dm + (zf + sm * zetac) * z1 + zeta * zb) * z1) * z1 * z1;
 }
 
-// Newton's method on the quintic from x until the step is below 1e-10; false
-// when it has not converged in newtonit steps.
+// Newton's method on the quintic from x until the step is below 1e-6
+// (relative); false when it has not converged in newtonit steps.
 bool newton(const cplx* c, cplx& x) {
   for (int iter = 0; iter < newtonit; ++iter) {
     cplx p = c[5];
@@ -76,9 +77,9 @@ bool newton(const cplx* c, cplx& x) {
     if (!(n > 0)) return std::norm(p) == 0;
     const cplx dx = p * std::conj(dp) / n;
     x -= dx;
-    // Converging quadratically, a step of 1e-10 leaves an error near 1e-20;
-    // the lens-equation steps of images() take the images to rounding.
-    if (std::norm(dx) <= 1e-20 * (1 + std::norm(x))) return true;
+    // Converging quadratically, a step of 1e-6 leaves an error near 1e-12;
+    // the lens-equation steps of images() take the images on to rounding.
+    if (std::norm(dx) <= 1e-12 * (1 + std::norm(x))) return true;
   }
   return false;
 }
@@ -130,7 +131,8 @@ void images(const BinaryFrame& b, cplx zeta, cplx* z, bool warm, int& img, doubl
       z[k] = zk;
       best = r;
       e[k] = ek;
-      if (r == 0 || r > polishreach * polishreach) break;
+      // A residual at rounding needs no step (most images, polished warm).
+      if (r <= rounding * rounding * (1 + std::norm(zk)) || r > polishreach * polishreach) break;
       const double det = 1 - std::norm(ek);
       zk -= (f - ek * std::conj(f)) / det;
     }
