@@ -44,25 +44,6 @@ inline double cross(cplx a, cplx b) {  // Im(conj(a) b)
   return a.real() * b.imag() - a.imag() * b.real();
 }
 
-// Coefficients c[0..5] of the lens equation's polynomial (c[k] multiplies
-// z^k) for a source at zeta; the same construction as lens2's.
-void polynomial(const BinaryFrame& b, cplx zeta, cplx* c) {
-  const double sm = b.m1 + b.m2;
-  const double dm = b.m2 - b.m1;
-  const double z1 = b.z1;
-  const cplx zetac = std::conj(zeta);
-  const double zz = std::norm(zeta);
-  c[5] = z1 * z1 - zetac * zetac;
-  const cplx zf = zeta * zetac * zetac - z1 * (z1 * zeta + dm);
-  c[4] = zf - sm * zetac;
-  const cplx zb = 2 * dm * zetac;
-  c[3] = (zb - 2 * z1 * c[5]) * z1 + 2 * sm * zz;
-  c[2] = sm * sm * zeta + (sm * dm - zeta * zb - 2 * z1 * zf) * z1;
-  c[1] =
-      -(2 * sm * dm * zeta + (sm * sm + dm * dm + 2 * sm * zz + (zb - z1 * c[5]) * z1) * z1) * z1;
-  c[0] = (dm * dm * zeta + (sm * dm + (zf + sm * zetac) * z1 + zeta * zb) * z1) * z1 * z1;
-}
-
 // Newton's method on the quintic from x until the step is below 1e-6
 // (relative); false when it has not converged in newtonit steps.
 bool newton(const cplx* c, cplx& x) {
@@ -107,7 +88,7 @@ bool polish(const cplx* c, cplx* z) {
 // of a source at zeta.
 void images(const BinaryFrame& b, cplx zeta, cplx* z, bool warm, int& img, double* mu, cplx* e) {
   cplx c[6];
-  polynomial(b, zeta, c);
+  lens_polynomial(b.m1, b.m2, b.z1, zeta, c);
   if (!warm || !polish(c, z)) dzroots(c, 5, z, true);
   double res[5];
   for (int k = 0; k < 5; ++k) {
