@@ -9,7 +9,9 @@
 // Counters: ps_cost, the mean CPU time of one finite-source magnification over
 // that of lens2 on the same points in the same run (the cost in point-source
 // evaluations); approx, the share of points the multipole approximation
-// served; fallback, contours that failed and ran the sure method.
+// served; fallback, contours that failed and ran the sure method; contours,
+// the uniform-disk contours per point the approximation did not serve; nodes,
+// the limb points per contour.
 // BM_fs_full: 1000 disks of rho = 1e-3 centred on the caustic of the first
 // lens, where every point needs the contour.
 // BM_fspl/<range>/<c code>: the point lens; range 0: u uniform in [0, 5 rho]
@@ -17,9 +19,9 @@
 // a whole light curve u0 = 1e-3, tau from -2 to 2 (mostly the far series).
 #include <benchmark/benchmark.h>
 
-#include <ctime>
 #include <cmath>
 #include <complex>
+#include <ctime>
 #include <sstream>
 #include <vector>
 
@@ -130,6 +132,10 @@ void run_track(benchmark::State& state, const Track& t, float rho, float c) {
   state.counters["approx"] =
       s.nfscall > 0 ? static_cast<double>(s.nfsapprox) / static_cast<double>(s.nfscall) : 0;
   state.counters["fallback"] = static_cast<double>(s.nfsfallback);
+  const auto full = static_cast<double>(s.nfscall - s.nfsapprox);
+  state.counters["contours"] = full > 0 ? static_cast<double>(s.nfscontour) / full : 0;
+  state.counters["nodes"] =
+      s.nfscontour > 0 ? static_cast<double>(s.nfsnodes) / static_cast<double>(s.nfscontour) : 0;
 }
 
 void BM_fs_track(benchmark::State& state) {

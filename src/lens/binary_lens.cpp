@@ -288,17 +288,12 @@ void lens2(float xs, float ys, float xp, float yp, float q, float& a) {
 
   // Coefficients c0 .. c5 of the lens-equation polynomial, c[k] multiplying z^k.
   cplx c[6];
-  c[5] = z1 * z1 - zetac * zetac;
-  const cplx zf = zeta * zetac * zetac - z1 * (z1 * zeta + dm);
-  c[4] = zf - sm * zetac;
-  const cplx zb = 2 * dm * zetac;
-  c[3] = (zb - 2 * z1 * c[5]) * z1 + 2 * sm * zz;
-  c[2] = sm * sm * zeta + (sm * dm - zeta * zb - 2 * z1 * zf) * z1;
-  c[1] =
-      -(2 * sm * dm * zeta + (sm * sm + dm * dm + 2 * sm * zz + (zb - z1 * c[5]) * z1) * z1) * z1;
-  c[0] = (dm * dm * zeta + (sm * dm + (zf + sm * zetac) * z1 + zeta * zb) * z1) * z1 * z1;
-  if (c[5].real() == 0 && c[5].imag() == 0)
-    report_zero_leading(q, zeta, zz, z1, z2, z1 * zeta + dm, zb, zf, sm * zetac, c);
+  lens_polynomial(m1, m2, z1, zeta, c);
+  if (c[5].real() == 0 && c[5].imag() == 0) {
+    // The intermediate terms of lens_polynomial, for the report.
+    const cplx zf = zeta * zetac * zetac - z1 * (z1 * zeta + dm);
+    report_zero_leading(q, zeta, zz, z1, z2, z1 * zeta + dm, 2 * dm * zetac, zf, sm * zetac, c);
+  }
 
   ImageList& im = state();
   cplx z[5];

@@ -41,6 +41,26 @@ using cplx = std::complex<double>;
 // ImageList::warmroots false every call runs the cold search.
 void lens2(float xs, float ys, float xp, float yp, float q, float& a);
 
+// Coefficients c[0..5] (c[k] multiplies z^k) of the lens equation's
+// polynomial for a source at zeta, in the binary frame of masses m1 at z1 and
+// m2 at -z1 on the real axis: lens2's, and the finite-source contour's at
+// each limb point. Inline, so each caller's arithmetic is the same.
+inline void lens_polynomial(double m1, double m2, double z1, cplx zeta, cplx* c) {
+  const double sm = m1 + m2;  // Sigma
+  const double dm = m2 - m1;  // Delta
+  const cplx zetac = std::conj(zeta);
+  const double zz = std::norm(zeta);  // zeta conj(zeta), real
+  c[5] = z1 * z1 - zetac * zetac;
+  const cplx zf = zeta * zetac * zetac - z1 * (z1 * zeta + dm);
+  c[4] = zf - sm * zetac;
+  const cplx zb = 2 * dm * zetac;
+  c[3] = (zb - 2 * z1 * c[5]) * z1 + 2 * sm * zz;
+  c[2] = sm * sm * zeta + (sm * dm - zeta * zb - 2 * z1 * zf) * z1;
+  c[1] =
+      -(2 * sm * dm * zeta + (sm * sm + dm * dm + 2 * sm * zz + (zb - z1 * c[5]) * z1) * z1) * z1;
+  c[0] = (dm * dm * zeta + (sm * dm + (zf + sm * zetac) * z1 + zeta * zb) * z1) * z1 * z1;
+}
+
 // Forgets the warm-start roots, so the next lens2 call searches cold (a map
 // pixel starts this way, whatever ran before it on the thread).
 void lens2_forget();

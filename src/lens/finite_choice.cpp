@@ -21,6 +21,7 @@ constexpr double contourtol = 2e-5;  // error the contour aims at, relative
 constexpr double annulustol = 6e-5;  // ... for the inner annuli (weighed less)
 constexpr double annulitol = 1e-4;   // error the sum of uniform disks aims at, relative
 constexpr int maxpanels = 16;        // Simpson panels of the annuli (each split costs 2 contours)
+constexpr double nudge = 1e-6;       // relative change of a radius whose contour cannot be formed
 
 // The caustic of the lens b: for each phase phi the critical points solve
 //   m1/(w - z1)^2 + m2/(w - z2)^2 = exp(i phi),  w = conj(z),
@@ -209,6 +210,11 @@ double uniform_disk(const BinaryFrame& b, cplx zeta0, double r, bool& rough, int
   if (contour_disk(b, zeta0, r, tol, false, a, &crossings)) return a;
   ++s.nfsfallback;
   if (contour_disk(b, zeta0, r, tol, true, a, &crossings)) return a;
+  // A limb through a cusp's tip (three images meeting on it) cannot be
+  // paired however fine the arcs: the disk a hair smaller or larger, whose
+  // magnification differs by about 2 nudge.
+  for (const double f : {1 - nudge, 1 + nudge})
+    if (contour_disk(b, zeta0, r * f, tol, false, a, &crossings)) return a;
   ++s.nfsfailed;
   rough = true;
   crossings = 0;

@@ -41,8 +41,9 @@ namespace zolka {
 // image list and warm start; otherwise the image list is left alone. Reads and
 // writes the thread's finite-source storage and counts (FiniteState): a
 // contour that fails is recomputed by the sure method and counted in
-// nfsfallback; where that fails too a is a coarse polar mean, counted in
-// nfsfailed, and the status is rough.
+// nfsfallback; where that fails too (a limb through a cusp's tip), by the
+// contour of the disk a millionth smaller or larger; where all fail a is a
+// coarse polar mean, counted in nfsfailed, and the status is rough.
 [[nodiscard]] FsStatus fsbl(float xs, float ys, float xp, float yp, float q, float rho, float c,
                             float& a);
 

@@ -17,6 +17,7 @@ constexpr double dtwopi = 2 * dpi;
 constexpr double imagetol = 1e-10;    // largest residual of a 4th and 5th image
 constexpr int lensnewton = 2;         // Newton steps on the lens equation per root
 constexpr double polishreach = 1e-3;  // roots with larger residuals are left as they are
+constexpr double rounding = 1e-12;    // relative residual of an image that takes no further step
 constexpr int newtonit = 20;          // Newton steps a warm root may take
 constexpr double distinct = 1e-9;     // warm roots closer than this (relative) count as one
 constexpr double vieta = 1e-8;        // allowed relative error of the warm roots' sum
@@ -29,6 +30,8 @@ constexpr double bad =
     std::numeric_limits<double>::infinity();  // error of an arc that cannot be formed
 constexpr double joinerr = 3;                 // error estimate of a join, times its parabola's area
 constexpr double segerr = 10;                 // error estimate of an arc, times its cubic term
+constexpr double stretch = 0.3;  // an image's tangent times the arc beyond this times its chord: a
+                                 // root near the critical curve
 
 // 1/w without the library's scaled complex division (w is far from 0 and
 // infinity here: a root's distance from a mass).
@@ -41,27 +44,8 @@ inline double cross(cplx a, cplx b) {  // Im(conj(a) b)
   return a.real() * b.imag() - a.imag() * b.real();
 }
 
-// Coefficients c[0..5] of the lens equation's polynomial (c[k] multiplies
-// z^k) for a source at zeta; the same construction as lens2's.
-void polynomial(const BinaryFrame& b, cplx zeta, cplx* c) {
-  const double sm = b.m1 + b.m2;
-  const double dm = b.m2 - b.m1;
-  const double z1 = b.z1;
-  const cplx zetac = std::conj(zeta);
-  const double zz = std::norm(zeta);
-  c[5] = z1 * z1 - zetac * zetac;
-  const cplx zf = zeta * zetac * zetac - z1 * (z1 * zeta + dm);
-  c[4] = zf - sm * zetac;
-  const cplx zb = 2 * dm * zetac;
-  c[3] = (zb - 2 * z1 * c[5]) * z1 + 2 * sm * zz;
-  c[2] = sm * sm * zeta + (sm * dm - zeta * zb - 2 * z1 * zf) * z1;
-  c[1] =
-      -(2 * sm * dm * zeta + (sm * sm + dm * dm + 2 * sm * zz + (zb - z1 * c[5]) * z1) * z1) * z1;
-  c[0] = (dm * dm * zeta + (sm * dm + (zf + sm * zetac) * z1 + zeta * zb) * z1) * z1 * z1;
-}
-
-// Newton's method on the quintic from x until the step is below 1e-10; false
-// when it has not converged in newtonit steps.
+// Newton's method on the quintic from x until the step is below 1e-6
+// (relative); false when it has not converged in newtonit steps.
 bool newton(const cplx* c, cplx& x) {
   for (int iter = 0; iter < newtonit; ++iter) {
     cplx p = c[5];
@@ -74,9 +58,9 @@ bool newton(const cplx* c, cplx& x) {
     if (!(n > 0)) return std::norm(p) == 0;
     const cplx dx = p * std::conj(dp) / n;
     x -= dx;
-    // Converging quadratically, a step of 1e-10 leaves an error near 1e-20;
-    // the lens-equation steps of images() take the images to rounding.
-    if (std::norm(dx) <= 1e-20 * (1 + std::norm(x))) return true;
+    // Converging quadratically, a step of 1e-6 leaves an error near 1e-12;
+    // the lens-equation steps of images() take the images on to rounding.
+    if (std::norm(dx) <= 1e-12 * (1 + std::norm(x))) return true;
   }
   return false;
 }
@@ -104,7 +88,7 @@ bool polish(const cplx* c, cplx* z) {
 // of a source at zeta.
 void images(const BinaryFrame& b, cplx zeta, cplx* z, bool warm, int& img, double* mu, cplx* e) {
   cplx c[6];
-  polynomial(b, zeta, c);
+  lens_polynomial(b.m1, b.m2, b.z1, zeta, c);
   if (!warm || !polish(c, z)) dzroots(c, 5, z, true);
   double res[5];
   for (int k = 0; k < 5; ++k) {
@@ -128,7 +112,8 @@ void images(const BinaryFrame& b, cplx zeta, cplx* z, bool warm, int& img, doubl
       z[k] = zk;
       best = r;
       e[k] = ek;
-      if (r == 0 || r > polishreach * polishreach) break;
+      // A residual at rounding needs no step (most images, polished warm).
+      if (r <= rounding * rounding * (1 + std::norm(zk)) || r > polishreach * polishreach) break;
       const double det = 1 - std::norm(ek);
       zk -= (f - ek * std::conj(f)) / det;
     }
@@ -278,9 +263,15 @@ void arc(const ContourNode& a, const ContourNode& b, double h, double& area, dou
       const cplx alpha = h * ta - dz;
       const cplx beta = dz - h * tb;
       const double cubic = cross(alpha, beta) / 60;
+      const double parab = h / 12 * cross(dz, ta - tb);
       const double sgn = pa ? 1 : -1;
-      area += sgn * (0.5 * cross(za, zb) - h / 12 * cross(dz, ta - tb) + cubic);
+      area += sgn * (0.5 * cross(za, zb) - parab + cubic);
       err += segerr * std::fabs(cubic);
+      // A root close to the critical curve at an end (an image born or about
+      // to vanish just beyond it) moves as the square root of the angle
+      // there, which no cubic follows: its tangent outruns the chord.
+      const double speedup = h * std::fabs(std::sqrt(std::norm(ta)) - std::sqrt(std::norm(tb)));
+      if (speedup * speedup > stretch * stretch * std::norm(dz)) err += std::fabs(parab);
     } else if (ia) {
       gone[ngone++] = j;
     } else if (ib) {
@@ -312,6 +303,48 @@ void arc(const ContourNode& a, const ContourNode& b, double h, double& area, dou
   }
 }
 
+// Starting roots for a node at fraction u of the arc from a to b (length h):
+// the cubic Hermite curve of each root that is an image at both ends with one
+// parity, the chord for the others. The roots are polished on the node's own
+// polynomial, so a poor start costs time only.
+void predict(const ContourNode& a, const ContourNode& b, double h, double u, cplx* z) {
+  int perm[5];
+  match(a.z, b.z, perm);
+  const double u2 = u * u, u3 = u2 * u;
+  const double h00 = 2 * u3 - 3 * u2 + 1, h10 = (u3 - 2 * u2 + u) * h;
+  const double h01 = 1 - h00, h11 = (u3 - u2) * h;
+  for (int j = 0; j < 5; ++j) {
+    const int k = perm[j];
+    const bool smooth =
+        (a.img >> j & 1) && (b.img >> k & 1) && (a.par >> j & 1) == (b.par >> k & 1);
+    z[j] = smooth ? h00 * a.z[j] + h10 * a.t[j] + h01 * b.z[k] + h11 * b.t[k]
+                  : (1 - u) * a.z[j] + u * b.z[k];
+  }
+}
+
+// The error above which arcs are split: the largest arcs' errors are taken
+// until what they hold brings the rest within half the tolerance, ranked by
+// powers of two (no sort). Arcs whose error is not a number rank first.
+double split_threshold(ProgramState& s, int nnode, double errsum, double tolabs) {
+  constexpr int nbin = 80;
+  constexpr int top = 20;  // bins for errors of 2^top and more, ... and 2^(top-nbin) and less
+  double bin[nbin] = {};
+  for (int k = 1; k <= nnode; ++k) {
+    const double e = s.fsnode_i(k).err;
+    if (!(e < bad))  // infinite or not a number
+      bin[0] = bad;
+    else if (e > 0)
+      bin[std::clamp(top - std::ilogb(e), 1, nbin - 1)] += e;
+  }
+  const double need = errsum - 0.5 * tolabs;
+  double held = 0;
+  for (int k = 0; k < nbin - 1; ++k) {
+    held += bin[k];
+    if (held >= need) return k == 0 ? bad : std::ldexp(1.0, top - k);
+  }
+  return 0;
+}
+
 }  // namespace
 
 bool contour_disk(const BinaryFrame& b, cplx zeta0, double rho, double tol, bool sure, double& a,
@@ -320,19 +353,23 @@ bool contour_disk(const BinaryFrame& b, cplx zeta0, double rho, double tol, bool
   const int cap = sure ? maxnodesure : maxnode;
   if (s.fsnode_i.size() < cap) s.fsnode_i.resize(cap);
   const int n0 = sure ? nstartsure : nstart;
-  // Nodes 1 .. n0 around the limb, each solved warm from the one before.
+  const double h0 = dtwopi / n0;
+  // Nodes 1 .. n0 around the limb, each solved warm from the one before
+  // (moved along its tangent where it is an image).
   for (int k = 1; k <= n0; ++k) {
     ContourNode& n = s.fsnode_i(k);
-    n.psi = dtwopi * (k - 1) / n0;
-    if (k > 1)
-      for (int j = 0; j < 5; ++j) n.z[j] = s.fsnode_i(k - 1).z[j];
+    n.psi = h0 * (k - 1);
+    if (k > 1) {
+      const ContourNode& p = s.fsnode_i(k - 1);
+      for (int j = 0; j < 5; ++j) n.z[j] = (p.img >> j & 1) ? p.z[j] + h0 * p.t[j] : p.z[j];
+    }
     solve_node(b, zeta0, rho, n, k > 1 && !sure);
     n.next = k < n0 ? k + 1 : 1;
   }
   int nnode = n0;
   for (int k = 1; k <= n0; ++k) {
     ContourNode& n = s.fsnode_i(k);
-    arc(n, s.fsnode_i(n.next), dtwopi / n0, n.area, n.err, n.joins);
+    arc(n, s.fsnode_i(n.next), h0, n.area, n.err, n.joins);
   }
   const double disk = dpi * rho * rho;
   bool ok = false;
@@ -351,16 +388,16 @@ bool contour_disk(const BinaryFrame& b, cplx zeta0, double rho, double tol, bool
       if (crossings) *crossings = njoin;
       break;
     }
-    // Split every arc whose error exceeds its share of the tolerance.
-    const double share = tolabs / (2 * nnode);
+    const double worst = split_threshold(s, nnode, errsum, tolabs);
     const int before = nnode;
     bool stuck = false;
     int split = 0;
     for (int k = 1; k <= before; ++k) {
       ContourNode& n = s.fsnode_i(k);
-      if (!(n.err > share)) continue;
+      if (!(n.err >= worst) && !std::isnan(n.err)) continue;
       const int nx = n.next;
-      double h = s.fsnode_i(nx).psi - n.psi;
+      const ContourNode& x = s.fsnode_i(nx);
+      double h = x.psi - n.psi;
       if (h <= 0) h += dtwopi;
       if (h < minarc || nnode == cap) {
         stuck = true;
@@ -369,12 +406,12 @@ bool contour_disk(const BinaryFrame& b, cplx zeta0, double rho, double tol, bool
       ++split;
       ContourNode& m = s.fsnode_i(++nnode);
       m.psi = n.psi + h / 2;
-      for (int j = 0; j < 5; ++j) m.z[j] = n.z[j];
+      predict(n, x, h, 0.5, m.z);
       solve_node(b, zeta0, rho, m, !sure);
       m.next = nx;
       n.next = nnode;
       arc(n, m, h / 2, n.area, n.err, n.joins);
-      arc(m, s.fsnode_i(nx), h / 2, m.area, m.err, m.joins);
+      arc(m, x, h / 2, m.area, m.err, m.joins);
     }
     if (stuck || split == 0) break;  // no arc to split: an error that is not a number
   }

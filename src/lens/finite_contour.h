@@ -19,12 +19,14 @@
 // two images of opposite parity appear or vanish together at the critical
 // curve: the pair is joined through the critical point by the parabola the
 // two tangents define. Every arc has an error estimate (the size of its
-// highest correction; the parabola's own size for a join), and the arcs with
-// the largest errors are bisected until the sum of the estimates is below the
-// tolerance. A limb point whose roots cannot be followed, an arc whose images
-// cannot be paired, or more limb points than the work storage holds end the
-// contour as failed, and the caller falls back to the sure method (every root
-// found afresh, a denser start).
+// highest correction, and of the parabolic one too where an image's speed
+// changes along the arc, as beside a critical point; the parabola's own size
+// for a join), and the arcs with the largest errors are bisected until the
+// sum of the estimates is below the tolerance. A limb point whose roots
+// cannot be followed, an arc whose images cannot be paired, or more limb
+// points than the work storage holds end the contour as failed, and the
+// caller falls back to the sure method (every root found afresh, a denser
+// start).
 #pragma once
 
 #include <complex>

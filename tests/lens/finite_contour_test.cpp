@@ -3,7 +3,9 @@
 // contour). The reference's cells of 4e-3 rho leave it within about 1e-5 of
 // the true value for uniform disks and 5e-5 for darkened ones,
 // 3e-5 where the limb passes close to a lens position (halving the
-// cells moves it by less than that in every case below).
+// cells moves it by less than that in every case below). With c = 1 the
+// brightness falls to zero at the limb as a square root, which leaves cells
+// of 4e-3 rho 1.5e-4 low; those cases take cells of 2e-3 rho (within 5e-5).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,7 +27,8 @@ constexpr double told = 3e-4;  // limb-darkened disks, relative
 
 double reference(double q, double s, double x, double y, double rho, double c) {
   const double m1 = 1 / (1 + q), m2 = q / (1 + q);
-  return test::image_plane_magnification({{m1, {0, 0}}, {m2, {s, 0}}}, {x, y}, rho, c, rho * 4e-3);
+  const double cell = c == 1 ? 2e-3 : 4e-3;
+  return test::image_plane_magnification({{m1, {0, 0}}, {m2, {s, 0}}}, {x, y}, rho, c, rho * cell);
 }
 
 // The caustic point of largest x: for a wide planet, the cusp of its caustic
@@ -39,6 +42,7 @@ double right_cusp(double s, double q) {
 struct Case {
   const char* what;
   double q, s, rho, c, x, y;
+  bool fallback = false;  // the first contour cannot be formed (counted, and served otherwise)
 };
 
 TEST(FiniteContour, MatchesTheImagePlaneIntegral) {
@@ -54,16 +58,29 @@ TEST(FiniteContour, MatchesTheImagePlaneIntegral) {
       {"disk engulfing the central caustic", 1e-3, 1.5, 0.05, 0, 0.002, 0.001},
       {"disk engulfing the central caustic, darkened", 1e-3, 1.5, 0.05, 0.5, 0.002, 0.001},
       {"central caustic of a close planet, darkened", 1e-2, 0.8, 0.02, 0.5, 0.00479, -0.00586},
+      // Images born at the limb's crossing move as the square root of the
+      // angle beyond it, which the arcs' cubic terms do not measure.
+      {"resonant caustic near the star, A ~ 1300", 1e-3, 1.1, 1e-3, 0, 0.000461494754,
+       0.000777313486},
+      {"fully darkened disk centred on a cusp tip", 1e-3, 1.1, 1e-3, 1, right_cusp(1.1, 1e-3), 0},
+      // Three images meet on the limb where it passes through the tip.
+      {"limb through a cusp tip", 1e-3, 1.1, 1e-2, 0, right_cusp(1.1, 1e-3) + 1e-2, 0, true},
+      {"limb through a cusp tip, fully darkened", 1e-3, 1.1, 1e-2, 1, right_cusp(1.1, 1e-3) + 1e-2,
+       0, true},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     const double want = reference(k.q, k.s, k.x, k.y, k.rho, k.c);
     double got = 0;
     bool approx = false;
+    const long long fallbacks = state().nfsfallback;
     ASSERT_EQ(fsbl_disk(k.x, k.y, k.s, 0, k.q, k.rho, k.c, got, approx), FsStatus::ok);
     EXPECT_NEAR(got / want, 1, k.c == 0 ? tolu : told) << got << " vs " << want;
+    if (k.fallback)
+      EXPECT_GT(state().nfsfallback, fallbacks);
+    else
+      EXPECT_EQ(state().nfsfallback, fallbacks);
   }
-  EXPECT_EQ(state().nfsfallback, 0);
   EXPECT_EQ(state().nfsfailed, 0);
 }
 
