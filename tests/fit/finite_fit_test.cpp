@@ -54,6 +54,39 @@ double peak_chi2_per_dof(double half) {
   return sum / std::max(n - s.npfit, 1);
 }
 
+// What the plots draw for a disk: the model curve's magnification (diskcalc)
+// and the star's magnification with its slope (star_slope). References: a
+// uniform disk centred on the lens is magnified sqrt(rho^2 + 4)/rho exactly;
+// far from the lens the disk is the point source to (rho/u)^2 (Paczynski's
+// A and dA/du, in double precision here); a point source is left to lcalc.
+TEST(FiniteFit, PlottedMagnificationsOfADisk) {
+  test::CapturedConsole console;
+  reset_state();
+  ProgramState& s = state();
+  s.qpl = 0;
+  s.resize(4);
+  s.rho = 0.01f;
+  const float xs[] = {0, 0.5f};
+  diskcalc(2, xs, 0);
+  const double centre = std::sqrt(0.01 * 0.01 + 4) / 0.01;
+  EXPECT_NEAR(s.a_t(1), centre, 1e-5 * centre);
+  const double u = 0.5;
+  const double apoint = (u * u + 2) / (u * std::sqrt(u * u + 4));
+  const double dpoint = -8 / (u * u * std::pow(u * u + 4, 1.5));
+  const double tol = 1e-3;  // the disk's (rho/u)^2 correction is 4e-4
+  EXPECT_NEAR(s.a_t(2), apoint, tol * apoint);
+  float a = 0, d = 0;
+  star_slope(0.5f, 0, a, d);
+  EXPECT_NEAR(a, apoint, tol * apoint);
+  EXPECT_NEAR(d, dpoint, tol * std::fabs(dpoint));
+  star_slope(-0.5f, 0, a, d);  // A is even in u, its slope odd
+  EXPECT_NEAR(d, -dpoint, tol * std::fabs(dpoint));
+  s.a_t(1) = 7;
+  s.rho = 0;
+  diskcalc(1, xs, 0);
+  EXPECT_EQ(s.a_t(1), 7);
+}
+
 // The simulated crossing comes back from a 5-parameter fit with rho freed,
 // started from the point-lens guess and a radius twice too small; the
 // covariance lists rho with an uncertainty that covers the truth, and the
