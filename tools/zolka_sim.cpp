@@ -2,13 +2,16 @@
 //
 //   zolka-sim --event OB08123 --t0 4567.8 --te 20 --u0 0.1 --seed 1
 //             --site O:400:17.2:0.3 --site Z:150:17.0:0.1:I --site K:300:17.8:0.5:R:1.3:0.01
-//             [--planet Q:X:Y] [--columns 3|6] [--span DAYS] [--out DIR]
+//             [--planet Q:X:Y] [--rho RHO] [--ld C] [--columns 3|6] [--span DAYS]
+//             [--out DIR]
 //
 // Each --site is scope:points:baseline-mag:blend-ratio[:filter[:errscale[:sig0]]]:
 // errscale is the true over the reported error bar, sig0 an unreported
 // baseline scatter in magnitudes (added in quadrature).
 // --planet puts a planet of mass ratio Q at (X, Y) in the lens plane (Einstein
 // radii, star at the origin, source moving along +x at height u0).
+// --rho makes the source a disk of that radius (Einstein radii) and --ld gives
+// it a linear limb-darkening coefficient C in 0..1.
 // Writes one file per site (e.g. OOB08123I.dat) and OB08123.lis into DIR.
 #include <cstdio>
 #include <cstdlib>
@@ -27,7 +30,8 @@ void usage() {
   std::fprintf(stderr,
                "usage: zolka-sim --event OB08123 --t0 HJD-2450000 --te DAYS --u0 U0 [--seed N]\n"
                "                 --site SCOPE:NPTS:MAG:BLEND[:FILTER[:ERRSCALE[:SIG0]]] ...\n"
-               "                 [--planet Q:X:Y] [--columns 3|6] [--span DAYS] [--out DIR]\n");
+               "                 [--planet Q:X:Y] [--rho RHO] [--ld C] [--columns 3|6]\n"
+               "                 [--span DAYS] [--out DIR]\n");
 }
 
 std::vector<std::string> split(const std::string& s, char sep) {
@@ -106,6 +110,12 @@ int main(int argc, char** argv) {
         ev.xp = static_cast<float>(number(f[1], "planet x"));
         ev.yp = static_cast<float>(number(f[2], "planet y"));
         if (ev.q <= 0 || ev.q >= 1) throw std::runtime_error("--planet needs 0 < q < 1");
+      } else if (a == "--rho") {
+        ev.rho = static_cast<float>(number(v, "rho"));
+        if (!(ev.rho >= 0 && ev.rho <= 10)) throw std::runtime_error("--rho needs 0 <= rho <= 10");
+      } else if (a == "--ld") {
+        ev.ld = static_cast<float>(number(v, "ld"));
+        if (!(ev.ld >= 0 && ev.ld <= 1)) throw std::runtime_error("--ld needs 0 <= C <= 1");
       } else if (a == "--columns")
         ev.columns = static_cast<int>(number(v, "columns"));
       else if (a == "--span")

@@ -351,6 +351,7 @@ void title_site(std::string& t, int i) {
     append(t, part);
     append(t, ")");
   }
+  title_ld(t, i);
   append(t, s.site);
   noeqbl(t);
   setsite(keep);

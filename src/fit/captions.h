@@ -96,7 +96,8 @@ void title_sky(std::string& t);
 // Site i's error model: its number (when there are several sites), "m0="
 // smag0 for site 1 or "m-m0=" addmag, "b=", "sig0=", "e=", the systematic
 // error in percent, "c=" seefac_l, the error-scale prior "(logf=...)" when
-// siglogf > 0, and the site name; "(f10.2)"; noeqbl. A site index outside
+// siglogf > 0, "ld=" the limb darkening when not 0, and the site name;
+// "(f10.2)"; noeqbl. A site index outside
 // 1..nloc stops the program.
 void title_site(std::string& t, int i);
 // The reduced chi-square ladder: chi^2/(ndfit-npfit) of the current model

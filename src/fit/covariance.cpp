@@ -4,13 +4,14 @@
 #include <array>
 #include <cmath>
 
-#include "fit/parameter_listing.h"
-#include "lens/point_lens.h"
-#include "numeric/sort.h"
 #include "core/format.h"
 #include "core/print.h"
 #include "core/state.h"
 #include "core/text.h"
+#include "fit/parameter_listing.h"
+#include "lens/finite_point.h"
+#include "lens/point_lens.h"
+#include "numeric/sort.h"
 
 namespace zolka {
 
@@ -112,10 +113,53 @@ void matinv(double* a, int n, float& det) {
   }
 }
 
+namespace {
+
+// Relative steps of the central differences of the disk magnification: the
+// disk routine is good to about 1e-8, so the derivatives keep 4 digits.
+constexpr double dustep = 1e-4;    // in u, relative to max(u, rho)
+constexpr double drhostep = 1e-4;  // in rho, relative to rho
+
+// For a source disk (rho > 0) the analytic point-lens derivatives do not
+// hold: a_t and the derivatives by t0, tE and u0 of every point become those
+// of the disk magnification of the star alone with the point's site's limb
+// darkening, by central differences in u, and drho(i) its derivative by rho.
+// A(u) is even in u, so the step below u = 0 takes A(|u - h|).
+void disk_derivatives(ProgramState& s, Vec1<float>& drho) {
+  const double rho = s.rho;
+  for (int l = 1; l <= s.nloc; ++l) {
+    const double c = s.ld_l(l);
+    for (int i = s.it1_l(l); i <= s.it2_l(l); ++i) {
+      const float tau = static_cast<float>((s.hjd_t(i) - s.hjd0) / s.te);
+      const float u = std::sqrt(std::max(tau * tau + s.y0 * s.y0, 1e-20f));
+      const double h = dustep * std::max(static_cast<double>(u), rho);
+      const double hr = drhostep * rho;
+      s.a_t(i) = static_cast<float>(fspl_disk(u, rho, c));
+      const double d = (fspl_disk(u + h, rho, c) - fspl_disk(std::fabs(u - h), rho, c)) / (2 * h);
+      s.dpspl_t(i) = static_cast<float>(d);
+      s.dpspl_dt0_t(i) = static_cast<float>(-d * tau / (u * s.te));
+      s.dpspl_dte_t(i) = static_cast<float>(-d * tau * tau / (u * s.te));
+      s.dpspl_dy0_t(i) = static_cast<float>(d * s.y0 / u);
+      drho(i) =
+          static_cast<float>((fspl_disk(u, rho + hr, c) - fspl_disk(u, rho - hr, c)) / (2 * hr));
+    }
+  }
+}
+
+}  // namespace
+
 void covcalc() {
   ProgramState& s = state();
   dpsplcalc();
-  const int n = 2 * s.nloc + 3;
+  // A finite source: its own derivatives, and rho a parameter of its own
+  // (after u0) while the fits free it.
+  const bool disk = s.rho > 0;
+  const bool withrho = disk && s.fitrho;
+  Vec1<float> drho(disk ? s.ndata : 0);
+  if (disk) disk_derivatives(s, drho);
+  const int nlens = withrho ? 4 : 3;
+  s.kpar(6) = withrho ? 4 : 0;
+  const int n = 2 * s.nloc + nlens;
   s.ncovdim = n;
   shortparnames();
 
@@ -130,8 +174,8 @@ void covcalc() {
       const float sig = s.sigflx_t(i);
       if (!(sig > 0)) continue;
       const float w = 1 / (sig * sig);
-      std::array<int, 5> idx{};
-      std::array<float, 5> g{};
+      std::array<int, 6> idx{};
+      std::array<float, 6> g{};
       int ng = 0;
       const auto add = [&](int k, float v) {
         if (k < 1 || k > n || v == 0) return;
@@ -142,8 +186,9 @@ void covcalc() {
       add(s.kpar(3), fs * s.dpspl_dt0_t(i));
       add(s.kpar(4), fs * s.dpspl_dte_t(i));
       add(s.kpar(5), fs * s.dpspl_dy0_t(i));
-      add(2 * l + 2, s.a_t(i) - 1);
-      add(2 * l + 3, 1.0f);
+      if (withrho) add(s.kpar(6), fs * drho(i));
+      add(2 * l + nlens - 1, s.a_t(i) - 1);
+      add(2 * l + nlens, 1.0f);
       for (int a = 0; a < ng; ++a) {
         for (int b = 0; b < ng; ++b) {
           if (idx[b] > idx[a]) continue;
@@ -248,8 +293,9 @@ void covcalc() {
   s.sigt0 = s.sig_p(1);
   s.sigte = s.sig_p(2);
   s.sigy0 = s.sig_p(3);
-  s.sigfs = s.sig_p(4);
-  s.sigf0 = s.sig_p(5);
+  s.sigrho = withrho ? s.sig_p(4) : 0.0f;
+  s.sigfs = s.sig_p(nlens + 1);
+  s.sigf0 = s.sig_p(nlens + 2);
   s.siga0 = std::fabs(dpspl(s.y0)) * s.sigy0;
   const float f01 = s.nloc >= 1 ? s.fs_l(1) + s.fb_l(1) : 0.0f;
   s.sigm0 = f01 != 0 ? 1.0857362f * s.sigf0 / f01 : 0.0f;

@@ -21,16 +21,23 @@
 // multiple correlation with the others comes within 1e-7 of 1, beyond what
 // single-precision data determine) every uncertainty and correlation is
 // stored as 0, and a note says that none is available.
+//
+// A finite source (rho > 0) changes the model flux to fs_l A_disk + fb_l:
+// the derivatives are then those of the disk magnification of the star
+// alone (the site's limb darkening; any planet left out as above), taken by
+// central differences, and while the fits free rho (fitrho) rho is a
+// parameter at position 4 (kpar(6)), the sites' fluxes following from 5:
+// n = 2 nloc + 4, and sigrho its uncertainty.
 #pragma once
 
 namespace zolka {
 
 constexpr int maxinv = 500;  // largest matrix matinv inverts
 
-// Fills ncovdim, sig_p, cov_pp, sigt0, sigte, sigy0, sigfs, sigf0, siga0 and
-// sigm0 (names and values of the parameters through shortparnames); prints
+// Fills ncovdim, sig_p, cov_pp, sigt0, sigte, sigy0, sigrho, sigfs, sigf0,
+// siga0 and sigm0 (names and values of the parameters through shortparnames); prints
 // the determinant and the check of the inversion. Leaves a_t holding the
-// point-lens magnification of every point.
+// point-lens magnification of every point (the disk's for rho > 0).
 void covcalc();
 // Inverts a (n x n, column-major, leading dimension n, double) in place by
 // Gauss-Jordan elimination with full pivoting; det = its determinant, formed

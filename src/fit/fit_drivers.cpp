@@ -42,6 +42,7 @@ std::string values_line(const float* v, int n) {
 void say_fitmodel(int n) {
   std::string t;
   title_lens(t);
+  title_rho(t);
   if (n > 4) title_b(t);
   if (n > 5) title_sig0(t);
   if (n > 6) title_f(t);
@@ -157,9 +158,10 @@ void fit1(int& nits, int n, float& bof) {
 bool model_finite() {
   const ProgramState& s = state();
   const double v[] = {s.smag0,  s.hjd0, s.te,  s.y0,  s.b0, s.sigmag0,
-                      s.erbscl, s.qpl,  s.upl, s.apl, s.a0};
+                      s.erbscl, s.qpl,  s.upl, s.apl, s.a0, s.rho};
   for (const double x : v)
     if (!std::isfinite(x)) return false;
+  if (s.rho < 0) return false;
   return planetfault(s.qpl, s.xpl, s.ypl) == PlanetFault::none;
 }
 
@@ -267,6 +269,7 @@ void fitsummary(int unit) {
   stowall();
 
   const int npfit = s.npfit;
+  const float rho = s.rho;
   const int w = std::min(npfit, 7);
   if (w >= 4) {
     // The nested fits start without blend, baseline noise or error-bar
@@ -323,6 +326,9 @@ void fitsummary(int unit) {
       }
     }
   }
+  // A finite source's radius closes the line; the columns before it are
+  // those of a point source.
+  if (rho > 0) append_item(line, rho, "(1pe12.4)");
   summary_line(unit, line);
   restoreall();
   // The nested fits are the summary's own: the count of the fit it

@@ -35,7 +35,8 @@ bool fitrun(int count, int loops);
 // One line to the summary file fort.<unit>: the event, hjd0, te, smag0, the
 // peak in magnitudes and the blend fraction, then, when npfit >= 4, the
 // reduced chi-squares of nested fits with 4 .. min(npfit, 7) parameters (each
-// further parameter put back to its fitted value in turn). The model is put
+// further parameter put back to its fitted value in turn), and at the end the
+// source radius rho "(1pe12.4)" when it is not 0. The model is put
 // back afterwards (stowall/restoreall); npfit keeps the last count fitted.
 void fitsummary(int unit);
 // chi2 = sum of the squared normalised residuals of the current model (after
@@ -46,8 +47,9 @@ void chi2calc(float& chi2, int& n);
 // planet.
 void noplanetfit();
 
-// The model parameters of a fit report: the lens, then by n > 4, 5, ..., 9
-// the blend, baseline noise, error-bar scale, planet x, y and q.
+// The model parameters of a fit report: the lens (with rho for a finite
+// source), then by n > 4, 5, ..., 9 the blend, baseline noise, error-bar
+// scale, planet x, y and q.
 void say_fitmodel(int n);
 
 }  // namespace zolka

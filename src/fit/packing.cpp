@@ -16,6 +16,10 @@ namespace {
 constexpr float y0floor = 1e-5f;       // smallest impact parameter a fit may reach
 constexpr float sigmag0floor = 0.01f;  // baseline noise packed from at least this, mag
 constexpr float maxtimeloss = 50;      // seconds a packed peak time may lose
+// The source radius a fit may reach, Einstein radii: below the smallest a
+// light curve resolves, and a disk as large as the Einstein ring.
+constexpr float logrhomin = -7;
+constexpr float logrhomax = 0;
 
 // Peak magnification of the packing: the point lens at max(|y0|, 1e-5).
 float packing_a0(const ProgramState& s) {
@@ -108,6 +112,13 @@ void safe(float* p, float* dp) {
     p[7] = std::log10(s.qpl);
     dp[7] = 0.5f;
   }
+  // A finite source's radius rides on top of whatever the count frees.
+  s.rhoslot = 0;
+  if (n >= 1 && s.fitrho && s.rho > 0) {
+    s.rhoslot = ++s.nonlinpar;
+    p[s.rhoslot - 1] = std::log10(s.rho);
+    dp[s.rhoslot - 1] = 0.1f;
+  }
 }
 
 void desafe(const float* p) {
@@ -154,6 +165,7 @@ void desafe(const float* p) {
   }
   if (n >= 10) s.qpl = std::pow(10.0f, p[7]);
   if (n >= 8) setplpos();
+  if (s.rhoslot > 0) s.rho = std::pow(10.0f, std::clamp(p[s.rhoslot - 1], logrhomin, logrhomax));
 }
 
 }  // namespace zolka

@@ -18,14 +18,17 @@
 //                    fpl, the side of the lens, is kept as it was)
 //   slot 8 (N >= 10) log10 qpl
 // The vector length nonlinpar is N - 1 for 1 <= N <= 4, N - 2 for N >= 5 and
-// 0 for N <= 0. While a HeldErrors is alive on the thread, slots 4 and 5
+// 0 for N <= 0. While the fits free the source radius (fitrho, with rho > 0
+// and N >= 1) one more slot follows the others:
+//   slot nonlinpar   log10 rho, kept within -7 .. 0 (rhoslot names the slot;
+//                    0 while rho is held) While a HeldErrors is alive on the thread, slots 4 and 5
 // are packed with no step and not unpacked, and the badness leaves the other
 // sites' error-bar scales alone: the fits keep the error model as it was.
 #pragma once
 
 namespace zolka {
 
-constexpr int maxslots = 8;  // slots of the parameter vector
+constexpr int maxslots = 9;  // slots of the parameter vector
 
 // While alive, the fits on this thread keep every site's error model
 // (sigmag0, erbscl) whatever npfit; not nested. The flag is the thread's
@@ -43,7 +46,7 @@ bool errors_held();
 // Length of the parameter vector for n fitted parameters.
 int nonlinear_count(int n);
 // Packs the model into p(1..nonlinpar) and the initial simplex steps into
-// dp (pointers to slot 1) for N = npfit; sets nonlinpar, the safeguards
+// dp (pointers to slot 1) for N = npfit; sets nonlinpar, rhoslot, the safeguards
 // safety(1..3), and the covariance positions kpar(3..5) = 1, 2, 3.
 void safe(float* p, float* dp);
 // Unpacks p into the model for N = npfit. A time slot that lost more than

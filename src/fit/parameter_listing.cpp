@@ -3,13 +3,13 @@
 #include <cmath>
 #include <string>
 
-#include "fit/captions.h"
-#include "numeric/rounding.h"
 #include "core/console.h"
 #include "core/format.h"
 #include "core/print.h"
 #include "core/state.h"
 #include "core/text.h"
+#include "fit/captions.h"
+#include "numeric/rounding.h"
 
 namespace zolka {
 
@@ -24,6 +24,7 @@ void showpar() {
   const ProgramState& s = state();
   std::string t;
   title_lens(t);
+  title_rho(t);
   listline(t);
 
   t.clear();
@@ -93,6 +94,7 @@ void shortparnames() {
   put(s.kpar(3), "t0", static_cast<float>(s.hjd0 - s.mjd0));
   put(s.kpar(4), "tE", s.te);
   put(s.kpar(5), "u0", s.y0);
+  put(s.kpar(6), "rho", s.rho);
   const int first = s.ncovdim - 2 * s.nloc;
   for (int l = 1; l <= s.nloc; ++l) {
     std::string site(trimmed(s.site_l(l)));

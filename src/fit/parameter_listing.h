@@ -20,7 +20,8 @@ void showsitepar();
 void showsite();
 
 // Names and values of the covariance parameters: all names blank, then "t0",
-// "tE", "u0" at the positions kpar(3..5) with hjd0 - mjd0, te, y0, and for
+// "tE", "u0" at the positions kpar(3..5) with hjd0 - mjd0, te, y0, "rho" at
+// kpar(6) when the covariance has it (0: not), and for
 // each site l "fs(<site>)" and "f0(<site>)" (the site number when the name is
 // blank, blanks removed) at positions ncovdim - 2 nloc + 2l - 1 and + 2l with
 // fs_l and fs_l + fb_l.

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/print.h"
 #include "lens/multi_planet.h"
 #include "lens/point_lens.h"
-#include "core/print.h"
 #include "model/current_site.h"
 #include "model/photometry.h"
 
@@ -31,16 +31,22 @@ void site1_error_copies(ProgramState& s) {
 }
 
 // The magnification of a source disk (rho > 0) of limb darkening c at
-// position tau of the track; 0 where the engine fails, which the callers
-// report as a magnification below the minimum.
-float disk_amplification(const ProgramState& s, float tau, float c) {
+// (xs, ys); 0 where the engine fails.
+float disk_amplification_at(const ProgramState& s, float xs, float ys, float c) {
   float a = 0;
   FsStatus st;
   if (s.qpl > 0)
-    st = aspfs(tau, s.y0, 1, &s.xpl, &s.ypl, &s.qpl, s.rho, c, a);
+    st = aspfs(xs, ys, 1, &s.xpl, &s.ypl, &s.qpl, s.rho, c, a);
   else
-    st = fspl(std::sqrt(s.y0 * s.y0 + tau * tau), s.rho, c, a);
+    st = fspl(std::sqrt(ys * ys + xs * xs), s.rho, c, a);
   return st == FsStatus::ok || st == FsStatus::rough ? a : 0;
+}
+
+// The magnification of a source disk (rho > 0) of limb darkening c at
+// position tau of the track; 0 where the engine fails, which the callers
+// report as a magnification below the minimum.
+float disk_amplification(const ProgramState& s, float tau, float c) {
+  return disk_amplification_at(s, tau, s.y0, c);
 }
 
 // The magnification of point i without the failure check; tau as preamp; c
@@ -168,6 +174,45 @@ float erbmag(int i, float m) {
   const float e = em.mag(s.sigmag_t(i), m, s.smag0);
   site1_error_copies(s);
   return e;
+}
+
+void diskcalc(int n, const float* xs, float ys) {
+  ProgramState& s = state();
+  if (!(s.rho > 0)) return;
+  const float c = s.nloc >= 1 ? s.ld_l(1) : 0.0f;
+  for (int i = 1; i <= n; ++i) s.a_t(i) = disk_amplification_at(s, xs[i - 1], ys, c);
+}
+
+void starcalc() {
+  ProgramState& s = state();
+  if (!(s.rho > 0)) {
+    psplcalc();
+    return;
+  }
+  for (int l = 1; l <= s.nloc; ++l) {
+    const double c = s.ld_l(l);
+    for (int i = s.it1_l(l); i <= s.it2_l(l); ++i) {
+      const float tau = static_cast<float>((s.hjd_t(i) - s.hjd0) / s.te);
+      const float u = std::sqrt(std::max(tau * tau + s.y0 * s.y0, 1e-20f));
+      s.a_t(i) = static_cast<float>(fspl_disk(u, s.rho, c));
+    }
+  }
+}
+
+void star_slope(float u, float c, float& a, float& dadu) {
+  const ProgramState& s = state();
+  if (!(s.rho > 0)) {
+    a = atotl(u);
+    dadu = dpspl(u);
+    return;
+  }
+  // Central differences; A is even in u, so the step below 0 is mirrored.
+  const double rho = s.rho;
+  const double au = std::fabs(u);
+  const double h = 1e-4 * std::max(au, rho);
+  a = static_cast<float>(fspl_disk(au, rho, c));
+  const double d = (fspl_disk(au + h, rho, c) - fspl_disk(std::fabs(au - h), rho, c)) / (2 * h);
+  dadu = static_cast<float>(u < 0 ? -d : d);
 }
 
 void newpredat() {

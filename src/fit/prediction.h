@@ -27,8 +27,9 @@ constexpr float minmagnification = 0.999f;  // a smaller magnification is a fata
 
 // Magnification at time hjd (HJD): the lens with its planet at the source
 // position (tau, y0), tau = (hjd - hjd0)/te, when qpl > 0, else the point
-// lens at sqrt(y0^2 + tau^2). A magnification below 0.999 prints the model
-// and stops the program.
+// lens at sqrt(y0^2 + tau^2); for a source disk (rho > 0) the finite-source
+// magnification of the same lens with the current site's limb darkening. A magnification below
+// 0.999 prints the model and stops the program.
 float preamp(double hjd);
 // fs A + fb with the current site's scaling.
 float preflx(double hjd);
@@ -53,6 +54,20 @@ void newpredat();
 // The flux half of newpredat: a_t, preflx_t and erbflx_t only, for a caller
 // that refreshes the magnitudes itself right after (the badness of fit).
 void newpredat_flux();
+
+// For a source disk (rho > 0): a_t(1..n) = its magnification at the source
+// positions (xs(i), ys) (xs points at xs(1)), the planet included and site
+// 1's limb darkening (the plotted light curve is site 1's); nothing for a
+// point source, whose a_t the point-lens images (lcalc) already hold.
+void diskcalc(int n, const float* xs, float ys);
+// a_t(i) of every data point for the star alone (no planet): psplcalc for a
+// point source, the disk magnification with the point's site's limb
+// darkening for rho > 0.
+void starcalc();
+// The star's magnification a at separation u (Einstein radii) and its
+// derivative dA/du: atotl and dpspl for a point source; for rho > 0 the
+// disk's with limb darkening c, the derivative by central differences.
+void star_slope(float u, float c, float& a, float& dadu);
 
 // Normalised residual (datflx_t - preflx_t)/erbflx_t; 0 when erbflx_t <= 0.
 float etaflx_i(int i);

@@ -2,16 +2,16 @@
 
 #include <cmath>
 
+#include "core/print.h"
+#include "core/state.h"
+#include "core/text.h"
 #include "fit/captions.h"
 #include "graphics/pgplot.h"
 #include "graphics/plot_numbers.h"
 #include "graphics/site_style.h"
 #include "lens/point_lens.h"
-#include "numeric/rounding.h"
-#include "core/print.h"
-#include "core/state.h"
-#include "core/text.h"
 #include "model/current_site.h"
+#include "numeric/rounding.h"
 
 namespace zolka {
 
@@ -46,7 +46,8 @@ std::string peak_line(const ProgramState& s) {
   return t;
 }
 
-// "u0= 0.100 A0= 10.04 = 2.50mag"; sets a0 and delmag.
+// "u0= 0.100 A0= 10.04 = 2.50mag", then "rho=" the source radius for a
+// finite source; sets a0 and delmag.
 std::string lens_line(ProgramState& s) {
   std::string t = "u\\d0\\u=";
   append_f(t, s.y0, s.y0 < 0.01f ? "(f11.4)" : s.y0 >= 0.1f ? "(f11.2)" : "(f11.3)");
@@ -57,6 +58,10 @@ std::string lens_line(ProgramState& s) {
   append(t, "=");
   append_f(t, s.delmag, "(f11.2)");
   t += "mag";
+  if (s.rho > 0) {
+    append(t, "\\gr=");
+    append_n(t, s.rho, 3);
+  }
   noeqbl(t);
   return t;
 }

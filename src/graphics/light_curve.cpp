@@ -5,6 +5,9 @@
 #include <limits>
 #include <string>
 
+#include "core/print.h"
+#include "core/state.h"
+#include "core/text.h"
 #include "fit/captions.h"
 #include "fit/prediction.h"
 #include "graphics/legend.h"
@@ -14,9 +17,6 @@
 #include "graphics/points.h"
 #include "lens/point_images.h"
 #include "lens/point_lens.h"
-#include "core/print.h"
-#include "core/state.h"
-#include "core/text.h"
 #include "model/photometry.h"
 #include "model/time_axis.h"
 
@@ -104,6 +104,7 @@ void model_curve(float xmn, float xmx) {
     s.x_t(k + 1) = s.hjdaxis ? (xk - s.t0) / s.te : xk;
   }
   lcalc(nmodel, &s.x_t(1), s.y0);
+  diskcalc(nmodel, &s.x_t(1), s.y0);
   for (int k = 1; k <= nmodel; ++k) y(k) = s.smag0 + blendmag(s.a_t(k), s.b0);
   pgsci(s.kolor_model);
   pgsls(1);

@@ -85,7 +85,7 @@ void fsfbplot() {
   say("fsfbplot **********");
   if (s.ndata > 0) {
     newpredat();
-    psplcalc();
+    starcalc();
   }
   float amax = 1;
   for (int i = 1; i <= s.ndata; ++i) amax = std::max(amax, s.a_t(i));
@@ -153,11 +153,14 @@ void aaplot() {
     say("I0", s.smag0, " f0", f0, " fs", fs, " fb", fb, " b0", s.b0);
     xcalc();
     lcalc(n, &s.x_t(1), s.y0);
+    diskcalc(n, &s.x_t(1), s.y0);
     float big = s.a0, small = std::min(0.0f, s.b0);
     for (int i = 1; i <= n; ++i) {
       const float x = s.x_t(i);
       const float u = std::sqrt(x * x + s.y0 * s.y0);
-      slope(i) = u > 0 ? x * dpspl(u) / u : 0;
+      float a = 0, d = 0;
+      star_slope(u, s.ld_l(s.loc_t(i)), a, d);
+      slope(i) = u > 0 ? x * d / u : 0;
       obs(i) = corflx(i) / fs - s.b0;
       err(i) = erbcorflx(i, preflx(s.hjd_t(i))) / fs;
       if (slope(i) >= ymn && slope(i) <= ymx) {
@@ -187,8 +190,9 @@ void aaplot() {
   for (int k = 0; k < ntrack; ++k) {
     const float x = -1 + 2 * static_cast<float>(k) / (ntrack - 1);
     const float u = std::sqrt(s.y0 * s.y0 + x * x);
-    a[k] = atotl(u);
-    da[k] = u > 0 ? x * dpspl(u) / u : 0;
+    float d = 0;
+    star_slope(u, s.nloc >= 1 ? s.ld_l(1) : 0.0f, a[k], d);
+    da[k] = u > 0 ? x * d / u : 0;
   }
   pgsci(s.kolor_model);
   pgline(ntrack, a, da);

@@ -94,6 +94,7 @@ void model_magnitudes(const Vec1<float>& x, Vec1<float>& y) {
   if (s.x_t.size() < nmodel) s.resize(std::max(nmodel, s.ndata));
   for (int k = 1; k <= nmodel; ++k) s.x_t(k) = s.hjdaxis ? (x(k) - s.t0) / s.te : x(k);
   lcalc(nmodel, &s.x_t(1), s.y0);
+  diskcalc(nmodel, &s.x_t(1), s.y0);
   for (int k = 1; k <= nmodel; ++k) y(k) = s.smag0 + blendmag(s.a_t(k), s.b0);
 }
 

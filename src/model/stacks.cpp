@@ -2,16 +2,16 @@
 
 #include <algorithm>
 
-#include "lens/planet_geometry.h"
 #include "core/print.h"
 #include "core/state.h"
+#include "lens/planet_geometry.h"
 #include "model/current_site.h"
 
 namespace zolka {
 
 namespace {
-constexpr int nlens = 9;     // lens and planet values at the head of a stow slot
-constexpr int npersite = 5;  // values per site after them
+constexpr int nlens = 10;    // lens and planet values at the head of a stow slot
+constexpr int npersite = 6;  // values per site after them
 static_assert(nlens + npersite * maxsite <= stowvals, "a stow slot holds every site");
 }  // namespace
 
@@ -38,6 +38,7 @@ void stowall() {
   v[6] = s.xpl;
   v[7] = s.ypl;
   v[8] = s.qpl;
+  v[9] = s.rho;
   for (int l = 1; l <= s.nloc; ++l) {
     float* w = v + nlens + npersite * (l - 1);
     w[0] = s.fs_l(l);
@@ -45,6 +46,7 @@ void stowall() {
     w[2] = s.sigmag0_l(l);
     w[3] = s.erbscl_l(l);
     w[4] = s.syserr_l(l);
+    w[5] = s.ld_l(l);
   }
 }
 
@@ -69,6 +71,7 @@ void restoreall() {
   s.xpl = v[6];
   s.ypl = v[7];
   s.qpl = v[8];
+  s.rho = v[9];
   // Sites loaded after the push keep their values.
   const int nsite = std::min(s.nloc, slot.nloc);
   for (int l = 1; l <= nsite; ++l) {
@@ -78,6 +81,7 @@ void restoreall() {
     s.sigmag0_l(l) = w[2];
     s.erbscl_l(l) = w[3];
     s.syserr_l(l) = w[4];
+    s.ld_l(l) = w[5];
   }
   subsidiaries();
   setplxy(s.xpl, s.ypl);
@@ -99,6 +103,7 @@ void savepar(int n) {
   const int m = std::min(n, 10);
   for (int k = 1; k <= m; ++k) s.savedpar[k - 1] = parentry(s, k);
   if (m >= 2) s.savedhjd0 = s.hjd0;
+  if (m >= 1) s.savedrho = s.rho;
 }
 
 void restorepar(int n) {
@@ -108,6 +113,8 @@ void restorepar(int n) {
   const int m = std::min(n, 10);
   for (int k = 1; k <= m; ++k) parentry(s, k) = s.savedpar[k - 1];
   if (m >= 2) s.hjd0 = s.savedhjd0;
+  // The source radius is a parameter of the fits only while they free it.
+  if (s.fitrho) s.rho = s.savedrho;
   stowsite(s.loc);
   // A restored planet position is the x, y pair; the other pairs follow it
   // before the primary pair is re-derived, or a fit that varied u, a or t, f

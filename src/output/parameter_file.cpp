@@ -27,7 +27,9 @@ void writepar1(std::string& text) {
   keyline(text, "ALIAS ", std::string(trimmed(s.alias)));
   empty_line(text);
   keyline(text, "FITCODE ZOLKA");
-  keyline(text, "MODEL PSPL");
+  // Point or finite source (PS, FS), point or binary lens (PL, BL).
+  const bool planet = s.qpl > 0, disk = s.rho > 0;
+  keyline(text, std::string("MODEL ") + (disk ? "FS" : "PS") + (planet ? "BL" : "PL"));
   keyline(text, "T0", field_double(s.hjd0 - s.mjd0));
   keyline(text, "SIG(T0)", field_real(s.sigt0));
   keyline(text, "TE", field_real(s.te));
@@ -41,6 +43,15 @@ void writepar1(std::string& text) {
   keyline(text, "B0", field_real(s.b0) + "  = FB/FS");
   // No uncertainty of the blend ratio is computed.
   keyline(text, "SIG(B0)", field_real(0.0f));
+  if (planet) {
+    keyline(text, "QPL", field_real(s.qpl));
+    keyline(text, "XPL", field_real(s.xpl));
+    keyline(text, "YPL", field_real(s.ypl));
+  }
+  if (disk) {
+    keyline(text, "RHO", field_real(s.rho));
+    keyline(text, "SIG(RHO)", field_real(s.sigrho));
+  }
   empty_line(text);
   keyline(text, "PMAX", field_real(s.prioritymax));
   empty_line(text);
@@ -69,6 +80,7 @@ void writepar1(std::string& text) {
     keyline(text, "SYSERR", field_real(s.syserr));
     keyline(text, "SIG0", field_real(s.sigmag0));
     keyline(text, "ERBSCL", field_real(s.erbscl));
+    if (disk && s.ld_l(l) != 0) keyline(text, "LD", field_real(s.ld_l(l)));
   }
   setsite(1);
 }

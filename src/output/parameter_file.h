@@ -16,6 +16,14 @@
 // 29 lines, then for each site 14 lines: (empty), SITE <name>, GLAT, GLON,
 // ELEV, DIAM, LCFILE <file>, NDAT, FS, FB, APIV, SYSERR, SIG0, ERBSCL.
 // The same block closes every chi-square map file.
+//
+// That is the file of a point source and a point lens (MODEL PSPL). A model
+// with a planet (qpl > 0) is named PSBL and carries it in three more lines
+// after SIG(B0): QPL, XPL, YPL (mass ratio, position in Einstein radii). A
+// finite source (rho > 0) is named FSPL or FSBL and adds, after those, RHO
+// and SIG(RHO) (Einstein radii; the uncertainty 0 unless a fit freed rho),
+// and in each site's block a last line LD with the site's limb-darkening
+// coefficient when that is not 0.
 #pragma once
 
 #include <string>

@@ -134,6 +134,26 @@ void edit_priors() {
   s.sigbpos = p;
 }
 
+// The source radius in Einstein radii (those of u0 and tE); 0 is a point
+// source. A negative or non-finite answer is not taken.
+void edit_rho() {
+  ProgramState& s = state();
+  say("rho = source radius (R_E units); 0 = point source.");
+  ask_real("source radius rho", s.rho, [](float r) { return r >= 0 && std::isfinite(r); });
+}
+
+// Whether every fit also frees log10 rho; the current answer is the default.
+// A point source has no radius to free, which is said when it matters.
+void edit_rhofree() {
+  ProgramState& s = state();
+  const std::string answer(
+      trimmed(upcase(inq("Free rho in every fit (Y/N) ?", s.fitrho ? "Y" : "N"))));
+  if (!answer.empty() && answer[0] == 'Y') s.fitrho = true;
+  if (!answer.empty() && answer[0] == 'N') s.fitrho = false;
+  if (s.fitrho && !(s.rho > 0))
+    say("rho = 0 is a point source: the fits free rho once RHO sets it above 0.");
+}
+
 // The CPU limit of the grids: a grid forecast to take longer is not started.
 void edit_cpulimit() {
   ProgramState& s = state();
@@ -194,6 +214,10 @@ bool editparm(const std::string& reply) {
     editplanet("TF");
   } else if (whole({"U", "UP", "AP", "AL"})) {
     editplanet("UA");
+  } else if (whole({"RHO"})) {
+    edit_rho();
+  } else if (whole({"RF"})) {
+    edit_rhofree();
   } else if (whole({"B"})) {
     edit_blend();
   } else if (whole({"S"})) {
@@ -274,6 +298,9 @@ bool editsiteparm(int l, const std::string& w) {
     ask_real("Height (metres) ", s.elev, [](float) { return true; });
   } else if (w == "D") {
     ask_real("Diameter (m) ", s.diam);
+  } else if (w == "LD") {
+    ask_real("Limb darkening coefficient (0..1) ", s.ld_l(l),
+             [](float c) { return c >= 0 && c <= 1; });
   } else {
     return false;
   }
@@ -318,7 +345,8 @@ bool read_lens(double& t0, float v[3], bool& none) {
 }
 
 // True when the model as it stands gives finite numbers: the lens, the
-// planet, every site's fluxes and offsets and, with data loaded, the badness
+// planet, the source radius, every site's fluxes, offsets and limb darkening
+// and, with data loaded, the badness
 // of fit (a tiny te overflows the source positions and makes it NaN). The
 // badness is evaluated on the state as it is and the state put back after,
 // so the check changes nothing.
@@ -327,11 +355,12 @@ bool model_finite() {
   for (const double v :
        {s.hjd0, static_cast<double>(s.te), static_cast<double>(s.y0),
         static_cast<double>(atotl(s.y0)), static_cast<double>(s.smag0), static_cast<double>(s.b0),
-        static_cast<double>(s.qpl), static_cast<double>(s.xpl), static_cast<double>(s.ypl)})
+        static_cast<double>(s.qpl), static_cast<double>(s.xpl), static_cast<double>(s.ypl),
+        static_cast<double>(s.rho)})
     if (!std::isfinite(v)) return false;
   for (int l = 1; l <= s.nloc; ++l)
     for (const float v :
-         {s.fs_l(l), s.fb_l(l), s.b0_l(l), s.addmag_l(l), s.sitefac_l(l), s.addflx_l(l)})
+         {s.fs_l(l), s.fb_l(l), s.b0_l(l), s.addmag_l(l), s.sitefac_l(l), s.addflx_l(l), s.ld_l(l)})
       if (!std::isfinite(v)) return false;
   if (s.ndata < 1) return true;
   const ProgramState kept = s;

@@ -31,6 +31,7 @@ void fitlens(int& n) {
   say(8, s.loose(8), rad2deg(s.apl), " theta = azimuth of planet (deg)");
   say(9, s.loose(9), s.upl, " u = lens-planet separation (R_E=1)");
   say(10, s.loose(10), s.qpl, " q = planet mass ratio q");
+  if (s.rho > 0) say(11, s.fitrho ? 1 : 0, s.rho, " rho = source radius (R_E=1)");
 
   int count = s.npfit < 6 ? 5 : s.npfit;
   int loops = s.nloopfit > 0 ? s.nloopfit : firstloops;

@@ -63,6 +63,15 @@ class Gauss {
 
 float magnification(const SimEvent& ev, double hjd) {
   const float tau = static_cast<float>((hjd - ev.t0) / ev.te);
+  if (ev.rho != 0) {
+    float a = 0;
+    const zolka::FsStatus st = ev.q > 0
+                                   ? aspfs(tau, ev.u0, 1, &ev.xp, &ev.yp, &ev.q, ev.rho, ev.ld, a)
+                                   : fspl(std::sqrt(tau * tau + ev.u0 * ev.u0), ev.rho, ev.ld, a);
+    if (st != zolka::FsStatus::ok && st != zolka::FsStatus::rough)
+      throw std::invalid_argument(std::string("finite source: ") + fs_status_text(st));
+    return a;
+  }
   if (ev.q > 0) return asp(tau, ev.u0, 1, &ev.xp, &ev.yp, &ev.q);
   return atotl(std::sqrt(tau * tau + ev.u0 * ev.u0));
 }

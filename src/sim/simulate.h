@@ -1,5 +1,6 @@
-// Synthetic microlensing events: multi-site point-lens light curves with
-// blending and photometric noise, written in the program's file layouts and
+// Synthetic microlensing events: multi-site light curves of a point lens (or
+// a star and a planet), of a point source or a limb-darkened source disk,
+// with blending and photometric noise, written in the program's file layouts and
 // naming convention (OOB08123I.dat is OGLE's I-band data of OB-08-123, and
 // OB08123.lis lists the files of the event, reference site first).
 //
@@ -43,6 +44,8 @@ struct SimEvent {
   float q = 0;             // planet-to-star mass ratio
   float xp = 0;            // planet x, Einstein radii
   float yp = 0;            // planet y, Einstein radii
+  float rho = 0;           // source radius, Einstein radii; 0: a point source
+  float ld = 0;            // linear limb-darkening coefficient of the source, 0..1
   int columns = 3;         // 3: HJD mag err; 6: HJD mag err see sky dwell
   double span = 0;         // days covered by the survey sites; 0: max(60, 8 te)
   std::uint64_t seed = 1;  // random seed
@@ -58,7 +61,10 @@ struct SimPoint {
 };
 
 // Magnification at time hjd (HJD - 2450000): the point lens, or the star and
-// its planet when q > 0.
+// its planet when q > 0; for rho > 0 that of the source disk with limb
+// darkening ld (lens/finite_point.h, lens/multi_planet.h). Throws
+// std::invalid_argument when the disk's magnification cannot be formed (rho
+// < 0, ld outside 0..1).
 float magnification(const SimEvent& ev, double hjd);
 // Model magnitude of a site at time hjd (HJD - 2450000), without noise.
 float model_mag(const SimEvent& ev, const SimSite& site, double hjd);

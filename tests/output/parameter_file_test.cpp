@@ -68,6 +68,8 @@ void three_sites() {
     s.erbscl_l(l) = 1.0f + 0.1f * l;
   }
   s.b0 = 0.25f;
+  // A point lens: the start-up planet is removed.
+  s.qpl = 0;
 }
 
 TEST(Writepar1, ThreeSitesGive29Plus3Times14Lines) {
@@ -139,8 +141,66 @@ TEST(Writepar1, ReadsBackToTheStateAtThePrintedPrecision) {
   }
 }
 
+// A planet fit used to be written as a point lens with no planet at all (it
+// could not be saved); the planet and a finite source now have their lines,
+// and each kind of model its name. Only what the model has is written.
+TEST(Writepar1, PlanetAndSourceRadiusAddTheirLinesAndReadBack) {
+  struct Case {
+    float q, rho, ld2;  // mass ratio, source radius, limb darkening of site 2
+    const char* model;
+    std::vector<std::string> extra;  // keyword lines after SIG(B0), in order
+  };
+  for (const Case& c :
+       {Case{0.004f, 0, 0.6f, "PSBL", {"QPL", "XPL", "YPL"}},
+        Case{0, 0.00493f, 0.6f, "FSPL", {"RHO", "SIG(RHO)"}},
+        Case{0.004f, 0.00493f, 0.6f, "FSBL", {"QPL", "XPL", "YPL", "RHO", "SIG(RHO)"}},
+        Case{0.004f, 0.00493f, 0, "FSBL", {"QPL", "XPL", "YPL", "RHO", "SIG(RHO)"}}}) {
+    SCOPED_TRACE(c.model);
+    three_sites();
+    ProgramState& s = state();
+    s.qpl = c.q;
+    s.xpl = 1.1234567f;
+    s.ypl = -0.2345678f;
+    s.rho = c.rho;
+    s.sigrho = 0.00021f;
+    s.ld_l(2) = c.ld2;
+    std::string text;
+    writepar1(text);
+    const std::vector<std::string> lines = test::lines_of(text);
+    // An LD line only for a finite source, and only for the site that has one.
+    const bool ld = c.rho > 0 && c.ld2 != 0;
+    ASSERT_EQ(lines.size(), 29u + c.extra.size() + 3 * 14 + (ld ? 1 : 0));
+    EXPECT_EQ(lines[4], std::string(" MODEL ") + c.model);
+    for (std::size_t k = 0; k < c.extra.size(); ++k)
+      EXPECT_EQ(lines[17 + k].rfind(" " + c.extra[k] + " ", 0), 0u) << lines[17 + k];
+    EXPECT_EQ(lines[17 + c.extra.size()], "");
+
+    const test::ParameterFile p = test::read_parameters(text);
+    EXPECT_EQ(p.text.at("MODEL"), c.model);
+    EXPECT_EQ(p.num.count("QPL"), c.q > 0 ? 1u : 0u);
+    EXPECT_EQ(p.num.count("RHO"), c.rho > 0 ? 1u : 0u);
+    if (c.q > 0) {
+      EXPECT_NEAR(p.num.at("QPL"), s.qpl, 5e-7 * s.qpl);
+      EXPECT_NEAR(p.num.at("XPL"), s.xpl, 5e-7 * std::fabs(s.xpl));
+      EXPECT_NEAR(p.num.at("YPL"), s.ypl, 5e-7 * std::fabs(s.ypl));
+    }
+    if (c.rho > 0) {
+      EXPECT_NEAR(p.num.at("RHO"), s.rho, 5e-7 * s.rho);
+      EXPECT_NEAR(p.num.at("SIG(RHO)"), s.sigrho, 5e-7 * s.sigrho);
+    }
+    ASSERT_EQ(p.sites.size(), 3u);
+    EXPECT_EQ(p.sites[0].num.count("LD"), 0u);
+    EXPECT_EQ(p.sites[1].num.count("LD"), ld ? 1u : 0u);
+    if (ld) {
+      EXPECT_NEAR(p.sites[1].num.at("LD"), 0.6, 5e-7);
+    }
+    EXPECT_EQ(p.sites[2].num.count("LD"), 0u);
+  }
+}
+
 TEST(Writepar1, NoEventWritesTheKeywordAlone) {
   test::fresh_state();
+  state().qpl = 0;
   std::string text;
   writepar1(text);
   const auto lines = test::lines_of(text);

@@ -27,13 +27,13 @@ struct ParameterFile : ParameterBlock {
 // Keywords in the order of the table; "" marks an empty line, a trailing
 // blank a text value.
 inline const std::vector<std::string>& header_keywords() {
-  static const std::vector<std::string> k = {"EVENT ",     "ALIAS ", "",        "FITCODE ZOLKA",
-                                             "MODEL PSPL", "T0",     "SIG(T0)", "TE",
-                                             "SIG(TE)",    "U0",     "SIG(u0)", "A0",
-                                             "SIG(A0)",    "I0",     "SIG(I0)", "B0",
-                                             "SIG(B0)",    "",       "PMAX",    "",
-                                             "NPFIT",      "CHI2_4", "CHI2_5",  "CHI2_6",
-                                             "CHI2_7",     "",       "INLIST ", "NDATA",
+  static const std::vector<std::string> k = {"EVENT ",  "ALIAS ", "",        "FITCODE ZOLKA",
+                                             "MODEL ",  "T0",     "SIG(T0)", "TE",
+                                             "SIG(TE)", "U0",     "SIG(u0)", "A0",
+                                             "SIG(A0)", "I0",     "SIG(I0)", "B0",
+                                             "SIG(B0)", "",       "PMAX",    "",
+                                             "NPFIT",   "CHI2_4", "CHI2_5",  "CHI2_6",
+                                             "CHI2_7",  "",       "INLIST ", "NDATA",
                                              "NSITE"};
   return k;
 }
@@ -66,6 +66,24 @@ inline bool read_keyword_line(const std::string& line, const std::string& key, P
   return true;
 }
 
+// Keywords that follow a given one only in some files: the planet after
+// SIG(B0) when the model has one, the source radius after that for a finite
+// source, and a site's limb darkening after its ERBSCL when it is not 0.
+inline const std::vector<std::string>& optional_after(const std::string& key) {
+  static const std::vector<std::string> none;
+  static const std::vector<std::string> model = {"QPL", "XPL", "YPL", "RHO", "SIG(RHO)"};
+  static const std::vector<std::string> site = {"LD"};
+  return key == "SIG(B0)" ? model : key == "ERBSCL" ? site : none;
+}
+
+// Reads those of the optional keywords after key that are there, in order.
+inline void read_optional(const std::vector<std::string>& lines, std::size_t& at,
+                          const std::string& key, ParameterBlock& b) {
+  for (const std::string& k : optional_after(key))
+    if (at < lines.size() && lines[at].rfind(" " + k + " ", 0) == 0)
+      read_keyword_line(lines[at++], k, b);
+}
+
 // Reads a parameter block from the lines [from, end) of text.
 inline ParameterFile read_parameters(const std::vector<std::string>& lines, std::size_t from = 0) {
   ParameterFile p;
@@ -76,6 +94,7 @@ inline ParameterFile read_parameters(const std::vector<std::string>& lines, std:
       return p;
     }
     if (!read_keyword_line(lines[at++], key, p)) return p;
+    read_optional(lines, at, key, p);
   }
   const int nsite = static_cast<int>(p.num["NSITE"]);
   for (int l = 0; l < nsite; ++l) {
@@ -86,6 +105,7 @@ inline ParameterFile read_parameters(const std::vector<std::string>& lines, std:
         return p;
       }
       if (!read_keyword_line(lines[at++], key, b)) return p;
+      read_optional(lines, at, key, b);
     }
     p.sites.push_back(b);
   }

@@ -252,6 +252,56 @@ TEST(EditParms, RepliesAndTheirEffects) {
   }
 }
 
+// The source radius (RHO), whether the fits free it (RF) and a site's limb
+// darkening (LD): refused answers leave all three alone, taken ones set
+// exactly the one asked for, and the listing shows what is not a point source.
+TEST(EditParms, SourceRadiusFreedRadiusAndLimbDarkening) {
+  struct Case {
+    const char* script;
+    float rho, ld1, ld2;  // after the edit (start: 0, 0, 0)
+    bool fitrho;          // start: false
+  };
+  const Case cases[] = {
+      {"RHO\n-0.01\n\n", 0, 0, 0, false},     // rho >= 0
+      {"RHO\nnan\n\n\n", 0, 0, 0, false},     // not a number: asked again, blank keeps
+      {"RHO\n1e39\n\n\n", 0, 0, 0, false},    // beyond 32 bits: asked again
+      {"1\nLD\n1.5\n\n\n", 0, 0, 0, false},   // 0 .. 1
+      {"2\nLD\n-0.1\n\n\n", 0, 0, 0, false},  //
+      {"RF\n\n\n", 0, 0, 0, false},           // the default is the current answer
+      {"RF\nmaybe\n\n", 0, 0, 0, false},      // neither yes nor no
+      {"RHO\n0.00493\n\n", 0.00493f, 0, 0, false},
+      {"RHO\n0.01\nRHO\n0\n\n", 0, 0, 0, false},  // back to a point source
+      {"2\nLD\n0.6\n\n\n", 0, 0, 0.6f, false},
+      {"1\nLD\n1\n\n\n", 0, 1, 0, false},
+      {"RF\nY\n\n", 0, 0, 0, true},
+      {"RF\nyes\nRF\n\n\n", 0, 0, 0, true},  // the default keeps yes
+      {"RF\nY\nRF\nN\n\n", 0, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    two_sites();
+    const std::string out = edit(c.script);
+    SCOPED_TRACE(c.script);
+    const ProgramState& s = state();
+    EXPECT_EQ(s.rho, c.rho);
+    EXPECT_EQ(s.ld_l(1), c.ld1);
+    EXPECT_EQ(s.ld_l(2), c.ld2);
+    EXPECT_EQ(s.fitrho, c.fitrho);
+    EXPECT_FALSE(has_text(out, "please try again"));
+    EXPECT_FALSE(has_text(out, "Please try again"));
+  }
+
+  // A point source lists nothing new; a disk its radius on the lens line,
+  // a site with limb darkening its coefficient on the site's line.
+  two_sites();
+  const std::string point = edit("\n");
+  EXPECT_FALSE(has_text(point, "rho=")) << point;
+  EXPECT_FALSE(has_text(point, "ld=")) << point;
+  const std::string disk = edit("RHO\n0.00493\n2\nLD\n0.6\n\n\n");
+  EXPECT_TRUE(has_text(disk, "A0=2.99 rho=0.00493\n")) << disk;
+  EXPECT_TRUE(has_text(disk, "ld=0.60 LaSilla\n")) << disk;
+  EXPECT_FALSE(has_text(disk, "ld=0.00")) << disk;
+}
+
 TEST(EditParms, UnknownCodesAndSiteNumbers) {
   two_sites();
   for (const char* script : {"3\n\n", "0\n\n", "XYZ\n\n", "TF\n\n", "LA\n\n"}) {

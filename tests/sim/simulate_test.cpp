@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
 
 #include "support/support.h"
 
@@ -102,6 +103,29 @@ TEST(Simulate, APlanetNearAnImagePerturbsOnlyWhenTheImagePassesIt) {
   // Elsewhere only the small central perturbation of a q = 0.005 planet remains.
   for (double t : {ev.t0 - 1.0 * ev.te, ev.t0, ev.t0 + 2.0 * ev.te})
     EXPECT_NEAR(magnification(planet, t) / magnification(ev, t), 1.0, 6e-3) << t;
+}
+
+// A source disk: with the lens behind its centre a uniform disk of radius
+// rho is magnified exactly sqrt(rho^2 + 4)/rho (the area inside the image
+// ring over the disk's); far from the lens it is the point source's to
+// (rho/u)^2; limb darkening brightens the centre, so the central
+// magnification rises with it; a coefficient outside 0..1 is refused.
+TEST(Simulate, SourceDiskMagnification) {
+  sim::SimEvent ev;
+  ev.t0 = 4567.8;
+  ev.te = 20;
+  ev.u0 = 0;
+  ev.rho = 0.01f;
+  const double exact = std::sqrt(0.01 * 0.01 + 4) / 0.01;
+  EXPECT_NEAR(sim::magnification(ev, ev.t0), exact, 1e-5 * exact);
+  ev.u0 = 1;
+  const double far = (1 + 2.0) / std::sqrt(5.0);  // the point lens at u = 1
+  EXPECT_NEAR(sim::magnification(ev, ev.t0), far, 1e-4 * far);
+  ev.u0 = 0;
+  ev.ld = 0.6f;
+  EXPECT_GT(sim::magnification(ev, ev.t0), 1.01 * exact);
+  ev.ld = 1.5f;
+  EXPECT_THROW(sim::magnification(ev, ev.t0), std::invalid_argument);
 }
 
 TEST(Simulate, WritesDataFilesAndTheList) {

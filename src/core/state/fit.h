@@ -23,6 +23,8 @@ struct FitState {
   bool aspused = false;              // preamp has used the planet magnification in this run
   bool fixb0 = false;                // the flux fit holds site 1's blend ratio at b0
   bool errheld = false;              // fits keep every site's error model while a HeldErrors lives
+  bool fitrho = false;               // every fit also frees log10 rho (the editor's RF)
+  int rhoslot = 0;                   // slot of log10 rho in the last packing; 0: rho held
   Arr1<int, 7> kpar;                 // parameter selection of the covariance and name routines
   Arr1<std::string, maxpar> name_p;  // parameter names for the listings (text 128)
   Arr1<float, maxpar> par_p;         // parameter values for the listings
@@ -44,6 +46,7 @@ struct FitState {
   float sigt0 = 0;            // uncertainty of t0, days
   float sigte = 0;            // uncertainty of te, days
   float sigy0 = 0;            // uncertainty of y0
+  float sigrho = 0;           // uncertainty of rho when the covariance has it, Einstein radii
   float siga0 = 0;            // uncertainty of a0
   float sigm0 = 0;            // uncertainty of smag0, mag
   float sigf0 = 0;            // uncertainty of the baseline flux fs + fb of site 1, flux units

@@ -16,7 +16,7 @@ struct StowSlot {
   double hjd0 = 0;  // HJD
   int nloc = 0;     // sites stowed in the slot
   std::array<float, stowvals>
-      val{};  // t0, te, y0, b0, sigmag0, erbscl, xpl, ypl, qpl, then 5 per site
+      val{};  // t0, te, y0, b0, sigmag0, erbscl, xpl, ypl, qpl, rho, then 6 per site
 };
 
 struct StackState {
@@ -25,6 +25,7 @@ struct StackState {
   // Save slot of savepar: smag0, t0 (with hjd0), te, y0, b0, sigmag0, erbscl, xpl, ypl, qpl.
   std::array<float, 10> savedpar{};
   double savedhjd0 = 0;
+  float savedrho = 0;  // rho of savepar, put back by restorepar while the fits free it
   // Save slot of saveplanet: qpl, xpl, ypl.
   std::array<float, 3> savedplanet{};
 };

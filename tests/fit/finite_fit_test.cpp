@@ -1,0 +1,209 @@
+// Fits of a finite source: the radius freed on top of the other parameters
+// (RF), its uncertainty from the covariance, the summary line's last column,
+// and the real high-magnification event KB08310.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/state.h"
+#include "fit/badness.h"
+#include "fit/covariance.h"
+#include "fit/fit_drivers.h"
+#include "fit/fit_fixture.h"
+#include "fit/guess.h"
+#include "fit/packing.h"
+#include "fit/prediction.h"
+#include "lightcurve/ingest.h"
+#include "support/support.h"
+
+namespace zolka {
+namespace {
+
+// The lens passes over a source disk of radius 0.06 (u0 = 0.02), which a
+// follow-up site samples densely across the 3.6 days of the crossing; the
+// survey site holds the wings and the baseline.
+sim::SimEvent crossing() {
+  sim::SimEvent ev;
+  ev.t0 = 4567.8;
+  ev.te = 30;
+  ev.u0 = 0.02f;
+  ev.rho = 0.06f;
+  ev.seed = 11;
+  ev.sites = {{'O', 400, 17.2f, 0.2f, 'I', 1.0f}, {'Z', 600, 17.0f, 0.1f, 'I', 1.0f}};
+  return ev;
+}
+
+// chi2/(n - k) of the points within `half` days of the peak, for the current
+// model (k = npfit).
+double peak_chi2_per_dof(double half) {
+  ProgramState& s = state();
+  newpredat();
+  double sum = 0;
+  int n = 0;
+  for (int i = 1; i <= s.ndata; ++i) {
+    if (std::fabs(s.hjd_t(i) - s.hjd0) > half) continue;
+    const double e = etaflx_i(i);
+    sum += e * e;
+    ++n;
+  }
+  return sum / std::max(n - s.npfit, 1);
+}
+
+// What the plots draw for a disk: the model curve's magnification (diskcalc)
+// and the star's magnification with its slope (star_slope). References: a
+// uniform disk centred on the lens is magnified sqrt(rho^2 + 4)/rho exactly;
+// far from the lens the disk is the point source to (rho/u)^2 (Paczynski's
+// A and dA/du, in double precision here); a point source is left to lcalc.
+TEST(FiniteFit, PlottedMagnificationsOfADisk) {
+  test::CapturedConsole console;
+  reset_state();
+  ProgramState& s = state();
+  s.qpl = 0;
+  s.resize(4);
+  s.rho = 0.01f;
+  const float xs[] = {0, 0.5f};
+  diskcalc(2, xs, 0);
+  const double centre = std::sqrt(0.01 * 0.01 + 4) / 0.01;
+  EXPECT_NEAR(s.a_t(1), centre, 1e-5 * centre);
+  const double u = 0.5;
+  const double apoint = (u * u + 2) / (u * std::sqrt(u * u + 4));
+  const double dpoint = -8 / (u * u * std::pow(u * u + 4, 1.5));
+  const double tol = 1e-3;  // the disk's (rho/u)^2 correction is 4e-4
+  EXPECT_NEAR(s.a_t(2), apoint, tol * apoint);
+  float a = 0, d = 0;
+  star_slope(0.5f, 0, a, d);
+  EXPECT_NEAR(a, apoint, tol * apoint);
+  EXPECT_NEAR(d, dpoint, tol * std::fabs(dpoint));
+  star_slope(-0.5f, 0, a, d);  // A is even in u, its slope odd
+  EXPECT_NEAR(d, -dpoint, tol * std::fabs(dpoint));
+  s.a_t(1) = 7;
+  s.rho = 0;
+  diskcalc(1, xs, 0);
+  EXPECT_EQ(s.a_t(1), 7);
+}
+
+// The simulated crossing comes back from a 5-parameter fit with rho freed,
+// started from the point-lens guess and a radius twice too small; the
+// covariance lists rho with an uncertainty that covers the truth, and the
+// summary line ends with it.
+TEST(FiniteFit, RadiusImpactParameterAndTimescaleComeBack) {
+  test::CapturedConsole console;
+  test::TempDir dir(true);
+  const sim::SimEvent ev = crossing();
+  reset_state();
+  sim::store_event(ev);
+  ProgramState& s = state();
+  s.qpl = 0;
+  s.event = "OB-08-123";
+  guesslens();
+  s.rho = 0.03f;
+  s.fitrho = true;
+  fitloops(5, 2);
+  EXPECT_EQ(s.rhoslot, 4);  // t0, te, A0 and then log rho
+  chi2calc(s.chi2fit, s.ndfit);
+  covcalc();
+  // Gaussian noise with the reported error bars: chi2 per degree of freedom
+  // near 1 (6 parameters and the other site's two fluxes).
+  EXPECT_NEAR(s.chi2fit / (s.ndata - 8), 1.0, 0.15);
+  ASSERT_EQ(s.ncovdim, 2 * s.nloc + 4);
+  EXPECT_EQ(s.name_p(4), "rho");
+  EXPECT_EQ(s.par_p(4), s.rho);
+  EXPECT_GT(s.sigrho, 0);
+  EXPECT_EQ(s.sigrho, s.sig_p(4));
+  EXPECT_NEAR(s.rho, ev.rho, 4 * s.sigrho);
+  EXPECT_NEAR(s.rho, ev.rho, 0.05 * ev.rho);
+  EXPECT_NEAR(s.y0, ev.u0, 4 * s.sigy0);
+  EXPECT_NEAR(s.te, ev.te, 4 * s.sigte);
+  EXPECT_NEAR(s.hjd0, 2450000 + ev.t0, 4 * s.sigt0);
+  // The fluxes follow rho in the covariance: site 1's are at 5 and 6.
+  EXPECT_EQ(s.name_p(5), "fs(" + s.site_l(1) + ")");
+  EXPECT_EQ(s.sigfs, s.sig_p(5));
+
+  // The summary line: the point-source columns, then rho.
+  const float rho = s.rho;
+  s.npfit = 3;
+  fitsummary(20);
+  const std::vector<std::string> lines = test::lines_of(dir.read("fort.20"));
+  ASSERT_EQ(lines.size(), 1u);
+  std::vector<std::string> words;
+  for (std::istringstream w(lines[0]); w >> words.emplace_back();) {
+  }
+  words.pop_back();
+  ASSERT_EQ(words.size(), 7u) << lines[0];
+  EXPECT_EQ(words[0], "OB-08-123");
+  EXPECT_NEAR(std::stod(words[6]), rho, 5e-5 * rho) << lines[0];
+  EXPECT_EQ(s.rho, rho);
+}
+
+// A held radius stays where it is: RF off packs no slot for it, and the
+// covariance has no rho entry (but the disk's derivatives).
+TEST(FiniteFit, HeldRadiusIsNotFitted) {
+  test::CapturedConsole console;
+  reset_state();
+  sim::store_event(crossing());
+  ProgramState& s = state();
+  s.qpl = 0;
+  guesslens();
+  s.rho = 0.03f;
+  fitloops(5, 1);
+  EXPECT_EQ(s.rhoslot, 0);
+  EXPECT_EQ(s.rho, 0.03f);
+  covcalc();
+  EXPECT_EQ(s.ncovdim, 2 * s.nloc + 3);
+  EXPECT_EQ(s.sigrho, 0);
+  EXPECT_GT(s.sigy0, 0);
+}
+
+// KB08310 (MOA-2008-BLG-310; Janczak et al. 2010: tE = 11.14 d, u0 = 0.0030,
+// rho = 0.00493, from a fit with its sub-Saturn planet, q = 3.3e-4 at
+// s = 1.085, whose central caustic shapes the peak): the lens crosses the
+// source's disk at the peak. The point source puts u0 far inside the disk
+// (0.0002) and misses the peak's shape; with rho free the single lens takes
+// u0 and rho to the published scale with the published ratio rho/u0 (the
+// peak's shape fixes it), at a chi-square per degree of freedom near the
+// peak well below the point source's. Without the planet both come out
+// about 1.5 times the published values, the broader peak that the central
+// caustic adds being taken up by the disk.
+TEST(FiniteFit, RealEventKB08310) {
+  const std::string real = test::real_data_dir();
+  if (real.empty()) GTEST_SKIP() << "no real data";
+  test::CapturedConsole console;
+  test::TempDir dir(true);
+  for (const auto& e : std::filesystem::directory_iterator(real))
+    if (e.path().filename().string().find("KB08310") != std::string::npos)
+      std::filesystem::copy_file(e.path(), dir.path() / e.path().filename());
+  reset_state();
+  ASSERT_TRUE(loaddata("@KB08310"));
+  ProgramState& s = state();
+  s.qpl = 0;
+  guesslens();
+  fitloops(5, 3);
+  const double window = 0.3;  // days either side of the peak, about 5 rho tE
+  const double point = peak_chi2_per_dof(window);
+  const float y0point = s.y0;
+
+  s.rho = 0.01f;
+  s.fitrho = true;
+  fitloops(5, 3);
+  const double disk = peak_chi2_per_dof(window);
+  RecordProperty("u0_point", std::to_string(y0point));
+  RecordProperty("te", std::to_string(s.te));
+  RecordProperty("u0", std::to_string(s.y0));
+  RecordProperty("rho", std::to_string(s.rho));
+  RecordProperty("peak_chi2_point", std::to_string(point));
+  RecordProperty("peak_chi2_disk", std::to_string(disk));
+  EXPECT_LT(y0point, 0.1 * 0.0030);
+  EXPECT_NEAR(s.rho / s.y0, 0.00493 / 0.0030, 0.25 * 0.00493 / 0.0030);
+  EXPECT_NEAR(s.y0, 0.0030, 0.6 * 0.0030);
+  EXPECT_NEAR(s.rho, 0.00493, 0.6 * 0.00493);
+  EXPECT_NEAR(s.te, 11.14, 0.1 * 11.14);
+  EXPECT_LT(disk, 0.5 * point) << "point " << point << " disk " << disk;
+}
+
+}  // namespace
+}  // namespace zolka
