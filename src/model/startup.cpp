@@ -6,6 +6,10 @@
 
 namespace zolka {
 
+bool has_planet(const ProgramState& s) {
+  return s.qpl > 0 && !(s.xpl == parkedxpl && s.ypl == parkedypl);
+}
+
 void initparms() {
   ProgramState& s = state();
   s.smag0 = 0;
@@ -17,8 +21,8 @@ void initparms() {
   s.a0 = atotl(s.y0);
   s.qpl = 0.001f;
   // The start position places the planet far away, where it has no effect.
-  s.xpl = 10000;
-  s.ypl = -10000;
+  s.xpl = parkedxpl;
+  s.ypl = parkedypl;
   s.plpos = "XY";
   setplxy(s.xpl, s.ypl);
   s.erbscl = 1;

@@ -7,6 +7,7 @@
 #include "core/state.h"
 #include "core/text.h"
 #include "model/current_site.h"
+#include "model/startup.h"
 #include "output/file_numbers.h"
 #include "output/map_file.h"
 #include "output/output_file.h"
@@ -28,7 +29,7 @@ void writepar1(std::string& text) {
   empty_line(text);
   keyline(text, "FITCODE ZOLKA");
   // Point or finite source (PS, FS), point or binary lens (PL, BL).
-  const bool planet = s.qpl > 0, disk = s.rho > 0;
+  const bool planet = has_planet(s), disk = s.rho > 0;
   keyline(text, std::string("MODEL ") + (disk ? "FS" : "PS") + (planet ? "BL" : "PL"));
   keyline(text, "T0", field_double(s.hjd0 - s.mjd0));
   keyline(text, "SIG(T0)", field_real(s.sigt0));

@@ -18,7 +18,8 @@
 // The same block closes every chi-square map file.
 //
 // That is the file of a point source and a point lens (MODEL PSPL). A model
-// with a planet (qpl > 0) is named PSBL and carries it in three more lines
+// with a planet (has_planet: qpl > 0, not at its start position) is named
+// PSBL and carries it in three more lines
 // after SIG(B0): QPL, XPL, YPL (mass ratio, position in Einstein radii). A
 // finite source (rho > 0) is named FSPL or FSBL and adds, after those, RHO
 // and SIG(RHO) (Einstein radii; the uncertainty 0 unless a fit freed rho),

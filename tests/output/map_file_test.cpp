@@ -85,8 +85,7 @@ TEST(Writemap, A3By2MapListsItsAxesAndPointsInOrder) {
                                          "            3           2  -5.000000    "};
   for (std::size_t j = 0; j < head.size(); ++j) EXPECT_EQ(lines[j], head[j]) << "line " << j + 1;
   EXPECT_EQ(lines[19], " EVENT OB-08-123");
-  // The parameter block of a model with a planet: 29 lines and QPL, XPL, YPL.
-  EXPECT_EQ(lines.size(), 19u + 29u + 3u);
+  EXPECT_EQ(lines.size(), 19u + 29u);
 }
 
 TEST(Writemap, AFlatMapListsOnlyItsLastPoint) {

@@ -68,8 +68,7 @@ void three_sites() {
     s.erbscl_l(l) = 1.0f + 0.1f * l;
   }
   s.b0 = 0.25f;
-  // A point lens: the start-up planet is removed.
-  s.qpl = 0;
+  // The planet stays at its start position: no planet of the model.
 }
 
 TEST(Writepar1, ThreeSitesGive29Plus3Times14Lines) {
@@ -200,7 +199,6 @@ TEST(Writepar1, PlanetAndSourceRadiusAddTheirLinesAndReadBack) {
 
 TEST(Writepar1, NoEventWritesTheKeywordAlone) {
   test::fresh_state();
-  state().qpl = 0;
   std::string text;
   writepar1(text);
   const auto lines = test::lines_of(text);
