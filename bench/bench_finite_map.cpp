@@ -1,7 +1,8 @@
 // The u,a chi-square map of a high-magnification event whose lens passes over
 // the source's disk (simulated with the parameters published for
 // MOA-2008-BLG-310: tE 11.14 d, u0 0.0030, rho 0.00493; about 1000 points on
-// three sites), at q = 0.001 with no parameters refitted per pixel, once with
+// three sites), at q = 0.001 with no parameters refitted per pixel on a grid
+// of a quarter of the default density on each axis, once with
 // a point source and once with the finite source, on the same grid in the
 // same run.
 //
@@ -49,6 +50,7 @@ void event() {
   s.a0 = zolka::atotl(s.y0);
   s.npfit = 5;
   s.qpl = 0.001f;
+  s.splitua = 0.5f;  // a quarter of the default density on each axis
   zolka::setplxy(30, 30);
 }
 
