@@ -280,6 +280,7 @@ void chi2map(std::string_view option) {
   setplanet(opt, a1, a2);
   s.cpumap = cpufast + total;
   s.qmap = s.qpl;
+  s.rhomap = s.rho;
   s.maptweak = s.ntweak;
 
   // The fit record, filed with the map: the lens as the map left it, the

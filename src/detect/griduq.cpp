@@ -10,6 +10,7 @@
 #include "core/state.h"
 #include "core/text.h"
 #include "core/threads.h"
+#include "detect/map_cache.h"
 #include "detect/model_start.h"
 #include "fit/fit_drivers.h"
 #include "fit/parameter_listing.h"
@@ -316,6 +317,7 @@ void griduqcalc(const std::function<void()>& panel) {
   s.plpos = plpos;
   setplxy(s.xpl, s.ypl);
   s.ncalcuq = 1;
+  holdsource(s.sourceuq);
 }
 
 bool griduqready() {

@@ -31,6 +31,7 @@ struct Cache {
   Vec1<float>* ax2;       //
   Mat1<float>* map;       // chi-square at axis points (i, j)
   float* q;               // mass ratio of the map; nullptr when q is an axis
+  float* rho;             // source radius of the map
   int* nfit;              // metadata
   int* ntweak;            //
   int* ndof;              //
@@ -55,6 +56,7 @@ Cache cache_xy(ProgramState& s) {
           .ax2 = &s.yp_y,
           .map = &s.c_xy,
           .q = &s.qxy,
+          .rho = &s.rhoxy,
           .nfit = &s.nfitxy,
           .ntweak = &s.ntweakxy,
           .ndof = &s.ndofxy,
@@ -78,6 +80,7 @@ Cache cache_ua(ProgramState& s) {
           .ax2 = &s.ap_a,
           .map = &s.c_ua,
           .q = &s.qua,
+          .rho = &s.rhoua,
           .nfit = &s.nfitua,
           .ntweak = &s.ntweakua,
           .ndof = &s.ndofua,
@@ -101,6 +104,7 @@ Cache cache_tf(ProgramState& s) {
           .ax2 = &s.fp_f,
           .map = &s.c_tf,
           .q = &s.qtf,
+          .rho = &s.rhotf,
           .nfit = &s.nfittf,
           .ntweak = &s.ntweaktf,
           .ndof = &s.ndoftf,
@@ -124,6 +128,7 @@ Cache cache_fq(ProgramState& s) {
           .ax2 = &s.qlog_q,
           .map = &s.c_fq,
           .q = nullptr,
+          .rho = &s.rhofq,
           .nfit = &s.nfitfq,
           .ntweak = &s.ntweakfq,
           .ndof = &s.ndoffq,
@@ -164,6 +169,7 @@ bool check(const Cache& c) {
   const MapHold& h = *c.hold;
   say(c.check, c.firstneed, need);
   if (c.q != nullptr && s.qpl != h.q) need = true;
+  if (sourcechanged(h.source)) need = true;
   const int n1 = *c.n1, n2 = *c.n2;
   if (n1 < 1 || n2 < 1 || n1 != h.n1 || n2 != h.n2)
     need = true;
@@ -171,6 +177,7 @@ bool check(const Cache& c) {
            ends_moved(*c.ax2, n2, h.first2, h.last2, c.tol))
     need = true;
   if (c.q != nullptr) say("q old", h.q, "  new", s.qpl);
+  if (s.rho > 0 || h.source.rho > 0) say("rho old", h.source.rho, "  new", s.rho);
   say(c.axis1, " old", h.n1, h.first1, h.last1, "  new", n1, axis_first(*c.ax1, n1),
       axis_last(*c.ax1, n1));
   say(c.axis2, " old", h.n2, h.first2, h.last2, "  new", n2, axis_first(*c.ax2, n2),
@@ -200,6 +207,7 @@ void stow(const Cache& c) {
   h.first2 = axis_first(*c.ax2, h.n2);
   h.last2 = axis_last(*c.ax2, h.n2);
   if (c.q != nullptr) h.q = s.qpl;
+  holdsource(h.source);
 }
 
 // Applies copy(working, cached) to each field of the working fit record
@@ -230,6 +238,25 @@ bool stored_on_grid(const Cache& c) {
 }
 
 }  // namespace
+
+void holdsource(SourceHold& h) {
+  const ProgramState& s = state();
+  h = SourceHold{};
+  h.rho = s.rho;
+  if (!(s.rho > 0)) return;
+  h.nloc = s.nloc;
+  for (int l = 1; l <= s.nloc; ++l) h.ld_l(l) = s.ld_l(l);
+}
+
+bool sourcechanged(const SourceHold& h) {
+  const ProgramState& s = state();
+  if (s.rho != h.rho) return true;
+  if (!(s.rho > 0)) return false;
+  if (s.nloc != h.nloc) return true;
+  for (int l = 1; l <= s.nloc; ++l)
+    if (s.ld_l(l) != h.ld_l(l)) return true;
+  return false;
+}
 
 bool checkcxy() {
   return check(cache_xy(state()));
@@ -294,6 +321,7 @@ void stowgrid(std::string_view opt) {
     stowcfq();
   *c.need = false;
   if (c.q != nullptr) *c.q = s.qmap;
+  *c.rho = s.rhomap;
   *c.nfit = s.mapfit;
   *c.ntweak = s.maptweak;
   *c.ndof = s.mapdof;
@@ -325,6 +353,7 @@ void fetchgrid(std::string_view opt) {
   const float* map = c.map->data();
   for (int p = 1; p <= n1 * n2; ++p) s.chi2_12(p) = map[p - 1];
   if (c.q != nullptr) s.qmap = *c.q;
+  s.rhomap = *c.rho;
   s.mapfit = *c.nfit;
   s.maptweak = *c.ntweak;
   s.mapdof = *c.ndof;

@@ -3,8 +3,8 @@
 //
 // A cached map holds its values (c_xy, c_ua, c_tf, c_fq), shares its axes
 // with the kind's grid builder, and keeps a hold record of the grid it was
-// made on (counts, first and last axis values, the tweak count and, but for
-// "FQ", the mass ratio). The kind's need flag (needcxy, ...) is true while the
+// made on (counts, first and last axis values, the tweak count, the source
+// and, but for "FQ", the mass ratio). The kind's need flag (needcxy, ...) is true while the
 // cache must be recomputed: set by a failed reuse test and, for "XY" and
 // "UA", by needs() after any command that may change the model; cleared by
 // storing a map.
@@ -12,15 +12,18 @@
 
 #include <string_view>
 
+#include "core/state/maps.h"
+
 namespace zolka {
 
 // Reuse tests. Each compares the kind's current grid (just built by gridbox)
 // and, but for FQ, qpl with the hold record, prints both, then asks
 // "Parameters to tweak" (default: the held tweak count for XY, ntweak for the
 // others), stores the reply clamped to 0 .. 7 in ntweak, and sets the need
-// flag when anything differs: q at all, an axis count (or a count below 1),
-// or an end of an axis by more than 0.002 (XY) or 0.001 (the others).
-// Returns the need flag.
+// flag when anything differs: q at all, the source (sourcechanged), an axis
+// count (or a count below 1), or an end of an axis by more than 0.002 (XY)
+// or 0.001 (the others). With a finite source, now or in the record, it also
+// prints "rho old <held>  new <rho>". Returns the need flag.
 bool checkcxy();
 bool checkcua();
 bool checkctf();
@@ -34,12 +37,21 @@ void stowcua();
 void stowctf();
 void stowcfq();
 
+// Records the model's source (rho, and the sites' limb darkening ld_l when
+// rho > 0) in h.
+void holdsource(SourceHold& h);
+// True when the model's source differs from the one held in h: rho at all,
+// or, with rho > 0, the number of sites or any site's limb darkening. At
+// rho = 0 on both sides the coefficients do not matter (a point source has
+// no limb).
+bool sourcechanged(const SourceHold& h);
+
 // True when the kind's reuse test passes; false for any other option.
 bool useoldmap(std::string_view opt);
 
 // Copies the working map (n_1, n_2, par_1, par_2, chi2_12) into the kind's
 // cache, writes its hold record, clears its need flag and files the map's
-// metadata (qmap but for FQ, mapfit, maptweak, mapdof, chi2ref, cpumap) and
+// metadata (qmap but for FQ, rhomap, mapfit, maptweak, mapdof, chi2ref, cpumap) and
 // the working fit record (dchi2fit, qplfit, xplfit, yplfit and the lens
 // hjd0fit, tefit, y0fit, a0fit, smag0fit), so that a map fetched later is
 // titled and marked with its own best pixel, not another kind's.

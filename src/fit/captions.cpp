@@ -100,7 +100,10 @@ void title_y(std::string& t) {
 }
 
 void title_rho(std::string& t) {
-  const float rho = state().rho;
+  title_rho(t, state().rho);
+}
+
+void title_rho(std::string& t, float rho) {
   if (rho > 0) labelled_n(t, "rho=", rho, 3);
 }
 

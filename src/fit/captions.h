@@ -27,6 +27,8 @@ void title_lens(std::string& t);
 // "rho=" rho with 3 significant digits when rho > 0 (a finite source);
 // nothing for a point source. noeqbl.
 void title_rho(std::string& t);
+// The same for a given radius: that of a map or grid made earlier.
+void title_rho(std::string& t, float rho);
 // "ld=" the limb-darkening coefficient of site l "(f10.2)" when it is not 0;
 // nothing otherwise. noeqbl.
 void title_ld(std::string& t, int l);

@@ -57,6 +57,7 @@ void mappanel(const Frame& f, const Vec1<float>& ridge) {
   pgenv(f.x1, f.x2, f.y1, f.y2, 0, 30);
   std::string title = " ";
   title_event(title);
+  title_rho(title, s.sourceuq.rho);
   pgsci(s.kolor_label);
   pglabel("u", "q", title);
 
@@ -109,6 +110,7 @@ void profilepanel(const Frame& f, const Vec1<float>& prob) {
   pgenv(f.x1, f.x2, 0, probtop, 0, 10);
   std::string title = " ";
   title_event(title);
+  title_rho(title, s.sourceuq.rho);
   pgsci(s.kolor_label);
   pglabel("u", "relative probability", title);
   pgsci(s.kolor_data);

@@ -296,6 +296,7 @@ void drawmap(std::string_view opt) {
   std::string title;
   title_event(title);
   title_q(title);
+  title_rho(title, s.rhomap);
   title_delchi2(title);
   title_best(title);
   pgsci(s.kolor_label);

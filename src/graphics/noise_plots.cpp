@@ -75,6 +75,7 @@ void sigmapanel2d() {
   pgenv(g.x1, g.x2, g.y1, g.y2, 0, lg ? 30 : 0);
   std::string title;
   title_event(title);
+  title_rho(title);
   pgsci(s.kolor_label);
   pglabel(flabel, "baseline rms \\gs\\d0\\u", title);
 
@@ -139,6 +140,7 @@ void sigmapanel1d() {
   pgsls(solid);
   std::string title;
   title_event(title);
+  title_rho(title);
   pgsci(s.kolor_label);
   pglabel(flabel, "relative probability", title);
   pgsci(s.kolor_data);
@@ -362,6 +364,7 @@ void blendpanels() {
   const BlendGrid& g = s.blendgrid;
   std::string title;
   title_event(title);
+  title_rho(title);
   title_chi2(title);
   append(title, "CPU");
   append_i(title, nint(g.cpugrid));

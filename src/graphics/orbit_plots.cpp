@@ -65,6 +65,7 @@ void probability_frame() {
   std::string title;
   title_event(title);
   title_q(title);
+  title_rho(title, s.rhomap);
   title_delchi2(title);
   for (int k = 2; k <= s.nthresh; ++k) title += "," + free_format(nint(s.thresh(k)));
   say(title);

@@ -37,6 +37,92 @@ inline float bump(float u, float alpha, float theta, float g, float x, float y, 
   return 2 / ((m / w) * (m / w) + (o / hw) * (o / hw) + 1);
 }
 
+// A source disk of radius rho at distance u from the lens: the point-lens
+// images of its points, against which a planet is judged as against the
+// images of a point source. The disk's points lie at distances lo .. hi =
+// max(u - rho, 0) .. u + rho and within dang = asin(rho / u) of its azimuth
+// (every azimuth when the disk covers the lens). A zone's width grows as the
+// source nears the lens, so it is taken at ue = max(u - rho, rho / 2), no
+// farther than the disk's nearest point (rho / 2: the whole disk is magnified
+// about as a point at rho / 2 when it covers the lens).
+struct DiskImages {
+  float dhi = 0;   // ln(theta+(hi) / theta+(u)): outward reach of the major image
+  float dlo = 0;   // ln(theta+(u) / theta+(lo)): its inward reach
+  float dang = 0;  // angular half-width, radians
+  float thp = 0;   // major-image distance at ue
+  float gp = 0;    // major-image weight 2 A+ - 1 at ue
+  float gm = 0;    // minor-image weight 2 A- at ue
+};
+
+// theta+(u) = (u + sqrt(u^2 + 4)) / 2.
+inline float major_distance(float u) {
+  return (u + std::sqrt(u * u + 4)) / 2;
+}
+
+DiskImages disk_images(float thp, float rho) {
+  DiskImages d;
+  const float u = std::max(thp - 1 / thp, 0.0f);
+  const float lo = std::max(u - rho, 0.0f), hi = u + rho;
+  d.dhi = std::log(major_distance(hi) / thp);
+  d.dlo = std::log(thp / major_distance(lo));
+  d.dang = rho >= u ? pi : std::asin(rho / u);
+  const float ue = std::max(u - rho, rho / 2);
+  // A = (u^2 + 2) / (u sqrt(u^2 + 4)), A+ = (A + 1) / 2, A- = (A - 1) / 2.
+  const float a = (ue * ue + 2) / (ue * std::sqrt(ue * ue + 4));
+  d.thp = major_distance(ue);
+  d.gp = a;
+  d.gm = a - 1;
+  return d;
+}
+
+// The distance of v from the interval [-below, above], 0 inside it.
+inline float beyond(float v, float below, float above) {
+  if (v > above) return v - above;
+  if (v < -below) return v + below;
+  return 0;
+}
+
+// bump for the images of a source disk: the planet's offsets from the
+// image's point are shortened by the disk images' reach (dneg inward, dpos
+// outward in ln r, dang in angle), and the zone's width is that of the image
+// at distance theta with weight g.
+inline float disk_bump(float u, float alpha, float theta, float g, float x, float y, float sigma,
+                       float q, float extra, float m0, float dneg, float dpos, float dang) {
+  const float w = std::sqrt(g * q / sigma / (theta * theta));
+  const float m = beyond(std::log(u / m0), dneg, dpos);
+  if (std::fabs(m) > reach * w) return -1;
+  const float hw = extra + w;
+  const float o = beyond(std::remainder(alpha - std::atan2(x, y), twopi), dang, dang);
+  if (!(std::fabs(o) <= reach * hw)) return -1;
+  return 2 / ((m / w) * (m / w) + (o / hw) * (o / hw) + 1);
+}
+
+// imclose's sum for a source disk of radius rho > 0: each data point's disk
+// against the zones of its two images, widened as disk_images says.
+bool disk_close(const ProgramState& s, float u, float alpha, float q, float r, float rho) {
+  float sum = 0;
+  for (int i = 1; i <= s.ndata; ++i) {
+    const float sigma = s.erbmag_t(i);
+    const float thp = std::fabs(s.up_t(i));
+    const DiskImages d = disk_images(thp, rho);
+    float b = disk_bump(u, alpha, d.thp, d.gp, s.xp_t(i), s.yp_t(i), sigma, q, 0, thp, d.dlo, d.dhi,
+                        d.dang);
+    if (b > 0) {
+      sum += b;
+      if (sum > 1) return true;
+    }
+    // The minor image lies at 1 / theta+: its reaches in ln r are the major
+    // image's, mirrored.
+    b = disk_bump(u, alpha, 1 / d.thp, d.gm, s.xm_t(i), s.ym_t(i), sigma, q, r, 1 / thp, d.dhi,
+                  d.dlo, d.dang);
+    if (b > 0) {
+      sum += b;
+      if (sum > 1) return true;
+    }
+  }
+  return false;
+}
+
 void copy_track(const Vec1<float>& x, const Vec1<float>& y, int n, Vec1<float>& tx,
                 Vec1<float>& ty) {
   tx.resize(n);
@@ -62,6 +148,7 @@ bool imclose(float u, float alpha) {
   }
   const float q = s.qclose;
   const float r = s.rclose;
+  if (s.rho > 0) return disk_close(s, u, alpha, q, r, s.rho);
   float sum = 0;
   for (int i = 1; i <= s.ndata; ++i) {
     const float sigma = s.erbmag_t(i);

@@ -16,7 +16,10 @@ namespace zolka {
 // noticeably, judged from the images of lcalc (xp_t, yp_t, up_t, ap_t,
 // xm_t, ym_t, um_t, am_t), the magnitude errors erbmag_t, ndata and qpl.
 // Keeps qpl and sqrt(qpl) in the state (qclose, rclose). With qpl <= 0 it
-// prints an error and answers true.
+// prints an error and answers true. With a finite source (rho > 0) each
+// data point's source disk is judged: the zone around every image of any of
+// its points, so that a planet whose caustic passes within rho of the
+// source track (and the zone's margin) is never skipped.
 bool imclose(float u, float alpha);
 
 // Polylines of the source track and the two point-lens image tracks.

@@ -31,6 +31,7 @@ std::string maplines(std::string_view kind) {
   keyline(text, "DELTACHI2(" + std::string(kind) + ")", "");
   keyline(text, "CHI2REF", field_real(s.chi2ref));
   keyline(text, "MAPQ", field_real(s.qmap));
+  if (s.rhomap > 0) keyline(text, "MAPRHO", field_real(s.rhomap));
   keyline(text, "MAPFIT", field_int(s.mapfit));
   keyline(text, "MAPTWEAK", field_int(s.maptweak));
   keyline(text, "MAPDOF", field_int(s.mapdof));
@@ -64,6 +65,7 @@ void writemap(std::string_view kind) {
   mnmx(s.n_2, &s.par_2(1), lo2, hi2);
   mnmx(s.n_1 * s.n_2, &s.chi2_12(1), clo, chi);
   say("DeltaChi2(", name, ") for q", s.qmap);
+  if (s.rhomap > 0) say("Source radius rho", s.rhomap);
   say("Chi2ref", s.chi2ref, " Dof", s.mapdof);
   say("Nfit", s.mapfit, " Ntweak", s.maptweak);
   say(name.substr(0, 1), " ", s.n_1, lo1, hi1);

@@ -4,7 +4,8 @@
 // (file_numbers.h):
 //
 //   DELTACHI2(<kind>)
-//   CHI2REF <chi2ref>     MAPQ <qmap>       MAPFIT <mapfit>
+//   CHI2REF <chi2ref>     MAPQ <qmap>       [MAPRHO <rhomap>]  MAPFIT <mapfit>
+//     (MAPRHO only for a map made with a finite source, rhomap > 0)
 //   MAPTWEAK <maptweak>   MAPDOF <mapdof>   MAPAXIS1 <n_1>   MAPAXIS2 <n_2>
 //   n_1 lines  i par_1(i)
 //   n_2 lines  k par_2(k)

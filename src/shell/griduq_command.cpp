@@ -15,6 +15,7 @@
 #include "core/state.h"
 #include "core/text.h"
 #include "detect/griduq.h"
+#include "detect/map_cache.h"
 #include "detect/model_start.h"
 #include "fit/grid_forecast.h"
 #include "graphics/device.h"
@@ -78,6 +79,8 @@ void dump() {
 void griduq() {
   if (!griduqentry()) return;
   ProgramState& s = state();
+  // Results for another source than the model's are not offered.
+  if (s.ncalcuq == 1 && sourcechanged(s.sourceuq)) s.ncalcuq = 0;
   // Every calculation starts from the model U began with, not from the
   // best cell of an earlier one.
   ModelStart entry;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/array1.h"
+#include "core/state/maps.h"
 
 namespace zolka {
 
@@ -19,9 +20,10 @@ struct GriduqState {
   float deg2 = 360;
   float ddeg = 6;  // azimuth step, degrees
 
-  int ncalcuq = 0;  // 1 once a calculation has finished; 0 again after a u or q change
-  int nbestuq = 0;  // running number (j - 1) nx + i of the best cell
-  int ibestuq = 0;  // its column (u index) and row (q index)
+  int ncalcuq = 0;      // 1 once a calculation has finished; 0 again after a u or q change
+  SourceHold sourceuq;  // the source of the last calculation
+  int nbestuq = 0;      // running number (j - 1) nx + i of the best cell
+  int ibestuq = 0;      // its column (u index) and row (q index)
   int jbestuq = 0;
   int npfsaveuq = 0;  // parameters held in the savepar slot for the grid's restores
   float bcelluq = 0;  // -2 ln L of the last cell done (its best azimuth)

@@ -6,10 +6,19 @@
 #pragma once
 
 #include "core/array1.h"
+#include "core/state/sites.h"
 
 namespace zolka {
 
 constexpr int maxgrid = 2048;  // capacity of a map axis
+
+// The source a map or grid was computed for: its radius and, when the radius
+// is not 0, the limb darkening of every site (map_cache.h).
+struct SourceHold {
+  float rho = 0;              // source radius, Einstein radii; 0 a point source
+  int nloc = 0;               // sites whose coefficients are held
+  Arr1<float, maxsite> ld_l;  // linear limb-darkening coefficient per site
+};
 
 // What a cached map was made on, written when the map is stored and compared
 // by the reuse test: an empty record (counts 0) never matches a grid.
@@ -21,6 +30,7 @@ struct MapHold {
   float first2 = 0;      // first value of the second axis
   float last2 = 0;       // last value of the second axis
   float q = 0;           // planet mass ratio (not held for the f,q map)
+  SourceHold source;     // the source the map was made for
   bool written = false;  // the record has been written this run
 };
 
@@ -48,6 +58,8 @@ struct MapState {
   int nf = 0, nqp = 0;   // f,q map
   // Mass ratio each map was made for (the f,q map has q as an axis).
   float qxy = 0, qua = 0, qtf = 0, qfq = 0;
+  // Source radius each map was made for, Einstein radii (0: a point source).
+  float rhoxy = 0, rhoua = 0, rhotf = 0, rhofq = 0;
   // Chi-square of the no-planet reference fit of each map.
   float chi2xy = 0, chi2ua = 0, chi2tf = 0, chi2fq = 0;
   // CPU seconds of each map.
@@ -85,6 +97,7 @@ struct MapState {
   Vec1<float> par_2;     // second-axis values (n_2)
   Vec1<float> chi2_12;   // chi-square per pixel, flat with the first axis fastest (n_1 n_2)
   float qmap = 0;        // mass ratio used for the map
+  float rhomap = 0;      // source radius used for the map, Einstein radii (0: a point source)
   int mapfit = 0;        // parameters of the no-planet reference fit
   int mapdof = 0;        // degrees of freedom of the reference fit
   int maptweak = 0;      // parameters refitted at each pixel
