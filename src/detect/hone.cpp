@@ -119,9 +119,13 @@ void fit_errors(int n) {
 // Refits n parameters of the model at a candidate, which holds the start
 // with the planet placed, and returns its -2 ln L. With the error model
 // among them the planet and lens go first with the error model held, then
-// everything from there: freed at once, larger error bars would flatten the
-// anomaly away before the planet reaches it; the error model alone ends it.
-// A refit that ends worse than its start gives the start back.
+// everything from there: freed at once, larger error bars can flatten the
+// anomaly away before the planet reaches it (a simulated caustic crossing).
+// Held first, though, the lens can settle where the freed error model then
+// swallows the anomaly instead (OB03235's planet: 692 held first, 640 freed
+// at once), so the refit also runs from the start with everything free and
+// keeps the better. Each route ends with the error model alone. A refit that
+// ends worse than its start gives the start back.
 float refit(int n) {
   ProgramState& s = state();
   ModelStart at;
@@ -142,8 +146,20 @@ float refit(int n) {
   // The error model last, alone: the fits before can leave it anywhere on
   // the valley of noise against scale.
   fit_errors(n);
-  const float after = badness_at(n);
-  if (after <= before) return after;
+  float after = badness_at(n);
+  if (n >= errpar) {
+    ModelStart staged;
+    staged.take(s);
+    at.put(s);
+    fit1(nits, n, bof);
+    fit_errors(n);
+    const float direct = badness_at(n);
+    if (direct < after)
+      after = direct;
+    else
+      staged.put(s);
+  }
+  if (after <= before) return badness_at(n);
   at.put(s);
   return badness_at(n);
 }
