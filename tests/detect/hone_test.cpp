@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <numbers>
 #include <random>
@@ -25,8 +26,10 @@
 #include "detect/orbits.h"
 #include "fit/badness.h"
 #include "fit/fit_drivers.h"
+#include "fit/guess.h"
 #include "fit/planet_fixture.h"
 #include "lens/planet_geometry.h"
+#include "lightcurve/ingest.h"
 #include "model/current_site.h"
 #include "model/stacks.h"
 #include "numeric/angles.h"
@@ -376,6 +379,70 @@ TEST_F(Honing, CandidatesAreRankedByMinusTwoLnLNotChiSquare) {
   int nd = 0;
   chi2calc(chi2_best, nd);
   EXPECT_LT(chi2_far, 0.5f * chi2_best);
+}
+
+// OB03235's published planet (q = 0.0039, u = 1.12, alpha = -43 degrees) as
+// the one candidate of a hand-made map: honed with nine parameters, it ends
+// at least as low in -2 ln L as plain fits of the nine from the same start
+// (the error model freed at once) reach.
+TEST_F(Honing, TheRealPlanetIsRefittedToItsMinimum) {
+  const std::string real = test::real_data_dir();
+  if (real.empty()) GTEST_SKIP() << "no real data";
+  test::TempDir dir(true);
+  for (const char* f : {"OB03235.lis", "OOB03235I.dat", "KOB03235R.dat"})
+    std::filesystem::copy_file(std::filesystem::path(real) / f, dir.path() / f);
+  ProgramState& s = state();
+  float chi2 = 0, plain = 0;
+  {
+    test::CapturedConsole console;
+    reset_state();
+    ASSERT_TRUE(loaddata("@OB03235"));
+    afterload();
+    ASSERT_TRUE(fitrun(5, 3));
+    s.qpl = 0.0039f;
+    chi2 = noplanet_chi2();
+    ASSERT_TRUE(gridbox("UA"));
+  }
+  int ic = 1, jc = 1;
+  for (int i = 2; i <= s.nup; ++i)
+    if (std::fabs(s.ulog_u(i) - std::log10(1.12f)) < std::fabs(s.ulog_u(ic) - std::log10(1.12f)))
+      ic = i;
+  for (int j = 2; j <= s.nap; ++j)
+    if (std::fabs(s.ap_a(j) + 43) < std::fabs(s.ap_a(jc) + 43)) jc = j;
+  for (int p = 1; p <= s.n_1 * s.n_2; ++p) s.chi2_12(p) = chi2 + 10;
+  s.chi2_12((jc - 1) * s.n_1 + ic) = chi2 - 50 * s.delchi2;
+  s.qmap = s.qpl;
+  s.mapfit = 5;
+  s.maptweak = 0;
+  s.ntweak = 0;
+  s.chi2ref = chi2;
+  {
+    test::CapturedConsole console;
+    stowgrid("UA");
+    const ProgramState keep = s;
+    saveplanet();
+    noplanet();
+    int nits = 0;
+    float bof = 0;
+    fit1(nits, 5, bof);
+    restoreplanet();
+    setplua(std::pow(10.0f, s.ulog_u(ic)), deg2rad(s.ap_a(jc)));
+    for (int k = 0; k < 3; ++k) fit1(nits, 9, bof);
+    plain = badness_with(s.erbscl_l(1), s.sigmag0_l(1));
+    s = keep;
+  }
+  const std::string out = hone_now("");
+  float honed = 0;
+  int lines = 0;
+  for (const std::string& line : test::lines_of(out))
+    if (has_text(line, " DChi2") && ++lines == 2)
+      honed = std::stof(line.substr(line.find("-2lnL") + 5));
+  ASSERT_EQ(lines, 2) << out;
+  constexpr float lnl_tol = 0.5f;
+  EXPECT_LT(honed, plain + lnl_tol);
+  float u = 0, a = 0;
+  xy2ua(s.xplfit, s.yplfit, u, a);
+  EXPECT_LE(ucells(std::log10(u), std::log10(1.12f)), 1) << u;
 }
 
 // With no candidate nothing is refitted: best and worst stay at pixel 1 and
