@@ -1,6 +1,7 @@
 #include "detect/hone.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "fit/fit_drivers.h"
 #include "fit/packing.h"
 #include "fit/parameter_listing.h"
+#include "fit/simplex.h"
 #include "lens/planet_geometry.h"
 #include "lens/point_images.h"
 #include "model/stacks.h"
@@ -60,12 +62,70 @@ float badness_at(int n) {
   return bof;
 }
 
+// Fits the error model among the first n parameters (site 1's baseline
+// noise and, from 7, its error-bar scale; the other sites' scales follow in
+// every evaluation) with the lens and the planet held. A simplex that moves
+// them too shrinks to the planet's anomaly, narrow in every lens and planet
+// direction, and then stops on the valley in which the noise and the scale
+// trade their share of the error bars, short of its minimum (on a simulated
+// event by 10 in -2 ln L, with the scale 0.87 where it is 1.1). Restarted
+// until a run gains nothing (at most maxrun runs); never ends worse than it
+// began.
+void fit_errors(int n) {
+  ProgramState& s = state();
+  s.npfit = n;
+  const int ne = std::min(n, lenspar) - errpar + 1;
+  if (ne < 1) return;
+  std::array<float, maxslots> p{}, dp{};
+  safe(p.data(), dp.data());
+  constexpr int slot = errpar - 3;  // the noise's slot, counted from 0
+  const Objective errors = [&p, ne](const float* x) {
+    std::array<float, maxslots> v = p;
+    std::copy(x, x + ne, v.begin() + slot);
+    return abof(v.data());
+  };
+  const int nv = ne + 1;
+  constexpr int maxrun = 5, iterations = 200;
+  constexpr float ftol = 1e-6f;
+  float bof = abof(p.data());
+  for (int run = 1; run <= maxrun; ++run) {
+    // Vertex j moves by the slot's step along slot j; the centroid is p.
+    Mat1<float> simplex(nv, ne);
+    Vec1<float> y(nv);
+    std::array<float, 2> x{};
+    for (int vx = 1; vx <= nv; ++vx) {
+      for (int j = 1; j <= ne; ++j) {
+        const int k = slot + j - 1;
+        simplex(vx, j) = p[k] - dp[k] / static_cast<float>(nv) + (vx == j ? dp[k] : 0.0f);
+        x[j - 1] = simplex(vx, j);
+      }
+      y(vx) = errors(x.data());
+    }
+    int its = iterations;
+    amoeba(simplex, y, nv, ne, ne, ftol, errors, its);
+    int best = 1;
+    for (int vx = 2; vx <= nv; ++vx)
+      if (y(vx) < y(best)) best = vx;
+    const bool gained = y(best) < bof;
+    if (gained) {
+      bof = y(best);
+      for (int j = 1; j <= ne; ++j) p[slot + j - 1] = simplex(best, j);
+    }
+    if (!gained) break;
+  }
+  abof(p.data());
+}
+
 // Refits n parameters of the model at a candidate, which holds the start
 // with the planet placed, and returns its -2 ln L. With the error model
 // among them the planet and lens go first with the error model held, then
-// everything from there: freed at once, larger error bars would flatten the
-// anomaly away before the planet reaches it. A refit that ends worse than
-// its start gives the start back.
+// everything from there: freed at once, larger error bars can flatten the
+// anomaly away before the planet reaches it (a simulated caustic crossing).
+// Held first, though, the lens can settle where the freed error model then
+// swallows the anomaly instead (OB03235's planet: 692 held first, 640 freed
+// at once), so the refit also runs from the start with everything free and
+// keeps the better. Each route ends with the error model alone. A refit that
+// ends worse than its start gives the start back.
 float refit(int n) {
   ProgramState& s = state();
   ModelStart at;
@@ -83,8 +143,23 @@ float refit(int n) {
   // scale short of its minimum.
   if (n > lenspar) fit1(nits, lenspar, bof);
   fit1(nits, n, bof);
-  const float after = badness_at(n);
-  if (after <= before) return after;
+  // The error model last, alone: the fits before can leave it anywhere on
+  // the valley of noise against scale.
+  fit_errors(n);
+  float after = badness_at(n);
+  if (n >= errpar) {
+    ModelStart staged;
+    staged.take(s);
+    at.put(s);
+    fit1(nits, n, bof);
+    fit_errors(n);
+    const float direct = badness_at(n);
+    if (direct < after)
+      after = direct;
+    else
+      staged.put(s);
+  }
+  if (after <= before) return badness_at(n);
   at.put(s);
   return badness_at(n);
 }
@@ -135,7 +210,10 @@ void hone(HoneOrder order) {
   ModelStart noplanetfit;
   noplanetfit.take(s);
   const int nref = std::min(ntw, lenspar);
-  if (nref >= errpar) fit1(nits, nref, bof);
+  if (nref >= errpar) {
+    fit1(nits, nref, bof);
+    fit_errors(nref);
+  }
   const float lref = badness_at(ntw);
   say("WITH NO planet, parameters:", std::max(nref, refpar), " -2lnL:", lref);
   noplanetfit.put(s);

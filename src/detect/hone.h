@@ -21,8 +21,10 @@ enum class HoneOrder { map, reversed };
 // lens, every site's fluxes, blend and error model) with the planet at its
 // pixel, and refits that many parameters: with the error model among them,
 // first with the error model held, then (with the planet among them) the
-// lens and error model with the planet held, then all; a refit that ends
-// worse than its start keeps the start. Candidates are ranked by their -2 ln
+// lens and error model with the planet held, then all, then the error model
+// alone; and again from the start with all of them freed at once, then the
+// error model alone, keeping the better of the two. A refit that ends worse
+// than its start keeps the start. Candidates are ranked by their -2 ln
 // L, against the no-planet model's with as much of the error model fitted
 // (lref): the pixel takes chi2fit + (-2 ln L - lref), so that the map's
 // chi-square differences and the honed gains are one quantity. Each

@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <numbers>
 #include <random>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,8 +26,11 @@
 #include "detect/orbits.h"
 #include "fit/badness.h"
 #include "fit/fit_drivers.h"
+#include "fit/guess.h"
 #include "fit/planet_fixture.h"
 #include "lens/planet_geometry.h"
+#include "lightcurve/ingest.h"
+#include "model/current_site.h"
 #include "model/stacks.h"
 #include "numeric/angles.h"
 #include "output/map_file.h"
@@ -49,6 +54,15 @@ sim::SimEvent small_event(bool with_planet) {
   ev.sites[0].npts = 150;
   ev.sites[1].npts = 120;
   ev.sites[2].npts = 100;
+  return ev;
+}
+
+// The error-bar scales the simulator gives each site: the true errors over
+// the reported ones.
+using Scales = std::vector<float>;
+sim::SimEvent small_event(bool with_planet, const Scales& scales) {
+  sim::SimEvent ev = small_event(with_planet);
+  for (std::size_t l = 0; l < scales.size(); ++l) ev.sites[l].errscale = scales[l];
   return ev;
 }
 
@@ -83,6 +97,20 @@ float noplanet_chi2() {
   return chi2;
 }
 
+// -2 ln L with nine parameters of the model with site 1's error-bar scale f
+// and baseline noise sig0, the other sites' scales settled at theirs.
+float badness_with(float f, float sig0) {
+  ProgramState& s = state();
+  s.erbscl_l(1) = f;
+  s.sigmag0_l(1) = sig0;
+  setsite(1);
+  s.npfit = 9;
+  float bof = 0;
+  int nd = 0, np = 0;
+  for (int k = 0; k < 3; ++k) badness(bof, nd, np);
+  return bof;
+}
+
 // The u,a pixel nearest the true planet.
 std::pair<int, int> true_pixel() {
   const ProgramState& s = state();
@@ -99,13 +127,18 @@ std::pair<int, int> true_pixel() {
 // The event loaded and fitted as in mapped_state, with a hand-made u,a map
 // in the cache on the grid hone builds: every pixel at the no-planet
 // chi-square plus 10 (no candidate) but, when asked, the pixel nearest the
-// true planet, a local minimum 50 thresholds below. Costs no map.
-void handmapped_state(bool with_planet, bool candidate) {
-  test::load_planet_event(small_event(with_planet), qtrue, 25.0f, 25.0f, "XY");
+// true planet, a local minimum 50 thresholds below. Costs no map. The
+// event's sites may have their own simulated error-bar scales, and the
+// model its own (the user's) error-bar scale at every site.
+void handmapped_state(bool with_planet, bool candidate, const Scales& simulated = {},
+                      float user_scale = 1) {
+  test::load_planet_event(small_event(with_planet, simulated), qtrue, 25.0f, 25.0f, "XY");
+  ProgramState& s = state();
+  for (int l = 1; l <= s.nloc; ++l) s.erbscl_l(l) = user_scale;
+  s.erbscl = user_scale;
   test::CapturedConsole console;
   const float chi2 = noplanet_chi2();
   ASSERT_TRUE(gridbox("UA"));
-  ProgramState& s = state();
   for (int p = 1; p <= s.n_1 * s.n_2; ++p) s.chi2_12(p) = chi2 + 10;
   if (candidate) {
     const auto [i, j] = true_pixel();
@@ -247,6 +280,169 @@ TEST_F(Honing, NineTweaksFindThePlanetWithItsErrorScalesInEitherOrder) {
   EXPECT_EQ(forward.values, backward.values);
   EXPECT_EQ(forward.lines, backward.lines);
   EXPECT_GE(forward.lines.size(), 4u);
+}
+
+// Error bars reported too small at site 1 and too large at site 3: with
+// nine tweaks the one candidate, at the planet, is refitted to every site's
+// simulated error-bar scale. The noise and the scale of site 1 share the
+// error bars between them; its scale must still come out near the truth.
+TEST_F(Honing, NineTweaksRecoverTheSimulatedErrorScales) {
+  test::TempDir dir(true);
+  const Scales simulated = {1.3f, 1.0f, 0.8f};
+  handmapped_state(true, true, simulated);
+  const std::string out = hone_now("");
+  ProgramState& s = state();
+  EXPECT_TRUE(has_text(out, "WITH planet, parameters: 9")) << out;
+  EXPECT_TRUE(near_the_planet());
+  constexpr float scale_tol = 0.2f;  // relative
+  for (int l = 1; l <= s.nloc; ++l) {
+    const float f = simulated[static_cast<std::size_t>(l - 1)];
+    EXPECT_NEAR(s.erbscl_l(l), f, scale_tol * f) << "site " << l;
+  }
+  // The honed error model is at its minimum for the honed lens and planet:
+  // a scan of site 1's scale, each with its best baseline noise (golden
+  // sections in log10 of the noise, and none), finds nothing better.
+  const ProgramState honed = s;
+  const float f1 = s.erbscl_l(1);
+  const float lnl = badness_with(f1, s.sigmag0_l(1));
+  float lowest = lnl, fbest = f1;
+  for (float f = 0.8f * f1; f <= 1.3f * f1; f += 0.02f * f1) {
+    float lo = -4, hi = -1;
+    constexpr float g = 0.618034f;
+    float a = hi - g * (hi - lo), b = lo + g * (hi - lo);
+    float fa = badness_with(f, std::pow(10.0f, a)), fb = badness_with(f, std::pow(10.0f, b));
+    for (int it = 0; it < 20; ++it)
+      if (fa < fb) {
+        hi = b, b = a, fb = fa, a = hi - g * (hi - lo);
+        fa = badness_with(f, std::pow(10.0f, a));
+      } else {
+        lo = a, a = b, fa = fb, b = lo + g * (hi - lo);
+        fb = badness_with(f, std::pow(10.0f, b));
+      }
+    for (const float v : {fa, fb, badness_with(f, 0)})
+      if (v < lowest) lowest = v, fbest = f;
+    s = honed;
+  }
+  constexpr float lnl_tol = 0.05f;  // above the scan's own resolution in -2 ln L
+  EXPECT_GT(lowest, lnl - lnl_tol) << "scale " << fbest << " against " << f1;
+}
+
+// Candidates are ranked by -2 ln L, in which larger error bars cost their
+// logarithm, never by chi-square, which they always lower. The user's error
+// bars are three times too large; the candidate at the planet is refitted
+// with its error model freed, while a second one, far out where its planet
+// changes nothing, is not refitted and keeps the inflated scales: its
+// chi-square is far below the first's, its -2 ln L far above. H picks the
+// planet.
+TEST_F(Honing, CandidatesAreRankedByMinusTwoLnLNotChiSquare) {
+  test::TempDir dir(true);
+  handmapped_state(true, true, {}, 3.0f);
+  ProgramState& s = state();
+  const auto [itrue, jtrue] = true_pixel();
+  const int ifar = s.nup - 1, jfar = 2;
+  s.chi2_12((jfar - 1) * s.n_1 + ifar) = s.chi2_12((jtrue - 1) * s.n_1 + itrue);
+  stowgrid("UA");
+  // The far candidate's model as it is honed: the no-planet fit with the
+  // user's error bars, and its planet.
+  float chi2_far = 0;
+  {
+    const ProgramState keep = s;
+    test::CapturedConsole console;
+    noplanet_chi2();
+    setplua(std::pow(10.0f, s.ulog_u(ifar)), deg2rad(s.ap_a(jfar)));
+    int nd = 0;
+    chi2calc(chi2_far, nd);
+    s = keep;
+  }
+  const std::string out = hone_now("");
+  EXPECT_EQ(test::occurrences(out, "----------------------------------------"), 2) << out;
+  // The far planet changes nothing, so that candidate is not refitted.
+  EXPECT_LT(std::fabs(chi2_far - s.chi2fit), 0.02f * s.delchi2);
+  // Each candidate's refitted line: its -2 ln L after "-2lnL".
+  float lnl_true = 0, lnl_far = 0;
+  int refitted = 0;
+  for (const std::string& line : test::lines_of(out)) {
+    if (!has_text(line, " DChi2") || ++refitted % 2 == 1) continue;
+    std::istringstream in(line);
+    int k = 0, i = 0, j = 0;
+    in >> k >> i >> j;
+    const float v = std::stof(line.substr(line.find("-2lnL") + 5));
+    (i == ifar && j == jfar ? lnl_far : lnl_true) = v;
+  }
+  EXPECT_EQ(refitted, 4);
+  EXPECT_LT(lnl_true + s.delchi2, lnl_far);
+  // Chi-square would have picked the far candidate; H picks the planet,
+  // refitted to about one per point.
+  EXPECT_TRUE(near_the_planet());
+  EXPECT_GT(s.dchi2fit, s.delchi2);
+  float chi2_best = 0;
+  int nd = 0;
+  chi2calc(chi2_best, nd);
+  EXPECT_LT(chi2_far, 0.5f * chi2_best);
+}
+
+// OB03235's published planet (q = 0.0039, u = 1.12, alpha = -43 degrees) as
+// the one candidate of a hand-made map: honed with nine parameters, it ends
+// at least as low in -2 ln L as plain fits of the nine from the same start
+// (the error model freed at once) reach.
+TEST_F(Honing, TheRealPlanetIsRefittedToItsMinimum) {
+  const std::string real = test::real_data_dir();
+  if (real.empty()) GTEST_SKIP() << "no real data";
+  test::TempDir dir(true);
+  for (const char* f : {"OB03235.lis", "OOB03235I.dat", "KOB03235R.dat"})
+    std::filesystem::copy_file(std::filesystem::path(real) / f, dir.path() / f);
+  ProgramState& s = state();
+  float chi2 = 0, plain = 0;
+  {
+    test::CapturedConsole console;
+    reset_state();
+    ASSERT_TRUE(loaddata("@OB03235"));
+    afterload();
+    ASSERT_TRUE(fitrun(5, 3));
+    s.qpl = 0.0039f;
+    chi2 = noplanet_chi2();
+    ASSERT_TRUE(gridbox("UA"));
+  }
+  int ic = 1, jc = 1;
+  for (int i = 2; i <= s.nup; ++i)
+    if (std::fabs(s.ulog_u(i) - std::log10(1.12f)) < std::fabs(s.ulog_u(ic) - std::log10(1.12f)))
+      ic = i;
+  for (int j = 2; j <= s.nap; ++j)
+    if (std::fabs(s.ap_a(j) + 43) < std::fabs(s.ap_a(jc) + 43)) jc = j;
+  for (int p = 1; p <= s.n_1 * s.n_2; ++p) s.chi2_12(p) = chi2 + 10;
+  s.chi2_12((jc - 1) * s.n_1 + ic) = chi2 - 50 * s.delchi2;
+  s.qmap = s.qpl;
+  s.mapfit = 5;
+  s.maptweak = 0;
+  s.ntweak = 0;
+  s.chi2ref = chi2;
+  {
+    test::CapturedConsole console;
+    stowgrid("UA");
+    const ProgramState keep = s;
+    saveplanet();
+    noplanet();
+    int nits = 0;
+    float bof = 0;
+    fit1(nits, 5, bof);
+    restoreplanet();
+    setplua(std::pow(10.0f, s.ulog_u(ic)), deg2rad(s.ap_a(jc)));
+    for (int k = 0; k < 3; ++k) fit1(nits, 9, bof);
+    plain = badness_with(s.erbscl_l(1), s.sigmag0_l(1));
+    s = keep;
+  }
+  const std::string out = hone_now("");
+  float honed = 0;
+  int lines = 0;
+  for (const std::string& line : test::lines_of(out))
+    if (has_text(line, " DChi2") && ++lines == 2)
+      honed = std::stof(line.substr(line.find("-2lnL") + 5));
+  ASSERT_EQ(lines, 2) << out;
+  constexpr float lnl_tol = 0.5f;
+  EXPECT_LT(honed, plain + lnl_tol);
+  float u = 0, a = 0;
+  xy2ua(s.xplfit, s.yplfit, u, a);
+  EXPECT_LE(ucells(std::log10(u), std::log10(1.12f)), 1) << u;
 }
 
 // With no candidate nothing is refitted: best and worst stay at pixel 1 and
