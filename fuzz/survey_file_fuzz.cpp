@@ -2,12 +2,12 @@
 // survey file (TOML) that is parsed, has its settings, [slurm] requests and
 // [[event]] tables checked, its data names placed and looked up, its tasks
 // named, and its first events loaded as the check loads them. Every problem
-// must be reported as "<file>:<line>: <what>" with a line of the file, and a
-// file read without problems must hold what the tasks rely on (settings in
-// their ranges, at least one event, names that are valid and unique, so task
-// names too). A program stop, an exception that escapes or a broken report is
-// a finding. With ZOLKA_FUZZ_SHOW set in the environment, the reports are
-// printed to standard error (to see what an input does).
+// must be reported as "<file>:<line>: <what>" with a line of the file, on one
+// line without control characters, and a file read without problems must
+// hold what the tasks rely on (settings in their ranges, at least one event,
+// names that are valid and unique, so task names too). A program stop, an
+// exception that escapes or a broken report is a finding. With ZOLKA_FUZZ_SHOW set in the
+// environment, the reports are printed to standard error (to see what an input does).
 //
 // The survey file sits in the process's scratch directory beside a fixed tree
 // of event data (the example events' folders with short light curves and
@@ -138,8 +138,17 @@ bool names_file(const sv::Event& e, const std::string& file) {
   return (folder / e.load).lexically_normal() == target;
 }
 
-// "<file>:<line>: <what>" with a line from 1 on and some text.
+// "<file>:<line>: <what>" with a line from 1 on and some text, all on one
+// line and without control characters (a report goes to a terminal or a log
+// read line by line).
 bool well_formed(const std::string& report, const std::string& file) {
+  for (std::size_t i = 0; i < report.size(); ++i) {
+    const auto c = static_cast<unsigned char>(report[i]);
+    if (c < 0x20 || c == 0x7f) return false;
+    if (c == 0xc2 && i + 1 < report.size() &&
+        (static_cast<unsigned char>(report[i + 1]) & 0xe0) == 0x80)
+      return false;  // U+0080 .. U+009F
+  }
   if (report.compare(0, file.size() + 1, file + ":") != 0) return false;
   std::size_t i = file.size() + 1, digits = 0;
   while (i < report.size() && report[i] >= '0' && report[i] <= '9') ++i, ++digits;
