@@ -42,12 +42,12 @@ class ScratchDir {
   std::string path_;
 };
 
+}  // namespace
+
 const std::string& scratch_dir() {
   static const ScratchDir dir;
   return dir.path();
 }
-
-}  // namespace
 
 void quiet_console() {
   static NullBuffer nullbuf;
@@ -58,6 +58,10 @@ void quiet_console() {
 
 std::string input_file(const std::uint8_t* data, std::size_t size, const std::string& name) {
   const std::string path = scratch_dir() + "/" + name;
+  // A new file each time: ext4 writes a file that is truncated and written
+  // again out to the disk when it is closed, which would cost more than the
+  // input's run.
+  std::remove(path.c_str());
   std::ofstream f(path, std::ios::binary | std::ios::trunc);
   f.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   f.close();

@@ -17,4 +17,7 @@ void quiet_console();
 // returns its path; the same name is reused for every input.
 std::string input_file(const std::uint8_t* data, std::size_t size, const std::string& name);
 
+// The process's scratch directory (absolute, created on the first call).
+const std::string& scratch_dir();
+
 }  // namespace zolka::fuzz

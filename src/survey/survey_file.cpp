@@ -3,6 +3,7 @@
 #include <toml++/toml.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -21,12 +22,35 @@ constexpr int maxfitpar = 10;     // entries of the fit-parameter table
 constexpr int maxfitloops = 100;  // loops of one fit
 constexpr double maxsplit = 100;  // u,a grid points per log10(1 + sqrt q), at most
 
+// The text with its control characters written as escapes (\x0A, \u0085):
+// a report is one line, and a key, a data name or the parser's account of a
+// bad character must not move the terminal's cursor or split the line.
+std::string printable(const std::string& text) {
+  std::string out;
+  char buf[8];
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+    if (c < 0x20 || c == 0x7f) {
+      std::snprintf(buf, sizeof buf, "\\x%02X", c);
+      out += buf;
+    } else if (c == 0xc2 && next >= 0x80 && next <= 0x9f) {  // U+0080 .. U+009F
+      std::snprintf(buf, sizeof buf, "\\u%04X", next);
+      out += buf;
+      ++i;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
 // Collects the problems of one file, each with its line.
 struct Problems {
   std::string file;
   std::vector<std::string>& list;
   void add(int line, const std::string& what) const {
-    list.push_back(file + ":" + std::to_string(line) + ": " + what);
+    list.push_back(file + ":" + std::to_string(line) + ": " + printable(what));
   }
   void add(const toml::node& node, const std::string& what) const {
     add(static_cast<int>(node.source().begin.line), what);
@@ -169,19 +193,34 @@ void place_data(Event& e, const std::string& base) {
   e.load = word;
 }
 
+// Whether path names a regular file; a failure to look other than its
+// absence (a name too long, a folder that may not be searched) is told in why.
+bool regular_file(const fs::path& path, std::string& why) {
+  std::error_code ec;
+  if (fs::is_regular_file(path, ec)) return true;
+  if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory)
+    why = ec.message();
+  return false;
+}
+
 // The file the data name points at: the file itself, or the list (name.lis,
-// else name as it stands).
-bool data_present(const Event& e, std::string& looked) {
+// else name as it stands; only name when it has an extension). looked is the
+// file reported when there is none, why what kept it from being looked at, if
+// not its absence.
+bool data_present(const Event& e, std::string& looked, std::string& why) {
   const fs::path folder(e.folder);
   if (!e.load.empty() && e.load[0] == '@') {
     const std::string word = e.load.substr(1);
-    looked = (folder / (word + ".lis")).string();
-    if (fs::path(word).extension().empty() && fs::is_regular_file(looked)) return true;
-    if (fs::is_regular_file(folder / word)) return true;
-    return false;
+    if (fs::path(word).extension().empty()) {
+      looked = (folder / (word + ".lis")).string();
+      if (regular_file(looked, why)) return true;
+      return regular_file(folder / word, why);
+    }
+    looked = (folder / word).string();
+    return regular_file(looked, why);
   }
   looked = (folder / e.load).string();
-  return fs::is_regular_file(looked);
+  return regular_file(looked, why);
 }
 
 std::string default_name(const Event& e) {
@@ -200,8 +239,10 @@ bool read_survey(const std::string& file, Survey& survey, std::vector<std::strin
   std::error_code ec;
   const fs::path abs = fs::absolute(file, ec);
   survey.folder = abs.parent_path().lexically_normal().string();
-  if (!fs::is_regular_file(file)) {
-    errors.push_back(file + ":0: no such survey file");
+  std::string unread;
+  if (!regular_file(file, unread)) {
+    errors.push_back(file + ":0: no such survey file" +
+                     (unread.empty() ? "" : " (" + unread + ")"));
     return false;
   }
   toml::table root;
@@ -269,9 +310,9 @@ bool read_survey(const std::string& file, Survey& survey, std::vector<std::strin
       e.data = *d;
       e.line = line_of(*data);
       place_data(e, survey.folder);
-      std::string looked;
-      if (!data_present(e, looked)) {
-        p.add(*data, "data file not found: " + looked);
+      std::string looked, why;
+      if (!data_present(e, looked, why)) {
+        p.add(*data, "data file not found: " + looked + (why.empty() ? "" : " (" + why + ")"));
         continue;
       }
       e.name = default_name(e);
