@@ -293,9 +293,15 @@ TEST(SurveyRun, AnInterruptLeavesNoPartialResultAndTheNextRunFinishes) {
   while (read_file(out / "status" / "OB08101_q170.status").rfind("running", 0) != 0 &&
          std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  kill(pid, SIGINT);
+  // A load lists its file through the shell, and while the shell runs the
+  // program ignores SIGINT, as system() must: like a user whose first Ctrl-C
+  // went unseen, press it again until the run ends.
   int wst = 0;
-  waitpid(pid, &wst, 0);
+  do {
+    kill(pid, SIGINT);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  } while (waitpid(pid, &wst, WNOHANG) == 0);
+  EXPECT_TRUE(WIFSIGNALED(wst) && WTERMSIG(wst) == SIGINT) << wst;
   // No result of the interrupted task, no temporary file anywhere.
   EXPECT_FALSE(fs::exists(out / "results" / "OB08101_q170.result"));
   for (const auto& e : fs::recursive_directory_iterator(out))
