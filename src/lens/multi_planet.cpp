@@ -19,6 +19,13 @@ namespace {
 constexpr float amin = 0.999f;  // smallest magnification taken as sound
 constexpr float dmin = 1e-7f;   // planets whose estimated effect is smaller are left out
 constexpr float dsure = 5e-8f;  // a proven bound below this settles that a planet is left out
+// A planet whose estimated effect on a source disk stays below this enters
+// aspfs through its point-source excess at the disk's centre: every image of
+// the disk then lies far from the planet for the light it carries (more than
+// about 20 of the planet's Einstein radii for an image as bright as the
+// whole), where the excess (mostly the planet's tidal pull, which the
+// estimate leaves out) is smooth across the disk, whatever its size.
+constexpr float dpoint = 1e-5f;
 constexpr float ln2 = 0.69314718f;
 
 // A(u) - 1 of the point lens. Beyond u = 1 it is formed as
@@ -221,6 +228,46 @@ FsStatus fsbl_model_units(float xs, float ys, float xp, float yp, float q, float
   return fsbl(xs * k, ys * k, xp * k, yp * k, q, rho * k, c, a);
 }
 
+// The disk magnification with one planet: the binary lens's disk where the
+// planet's effect del reaches dpoint; below it, the star's disk a0 plus the
+// planet's point-source excess at the centre (the image list is kept).
+FsStatus planet_disk(float xs, float ys, float u, float xp, float yp, float q, float rho, float c,
+                     float del, float a0, float& a) {
+  if (del >= dpoint) return fsbl_model_units(xs, ys, xp, yp, q, rho, c, a);
+  // lens2 writes at most five images and its warm start: those are kept.
+  ImageList& im = state();
+  constexpr int nkeep = 5;
+  const int n = im.nimage;
+  float x[nkeep], y[nkeep], m[nkeep], e[nkeep];
+  for (int i = 1; i <= nkeep; ++i) {
+    x[i - 1] = im.x_i(i);
+    y[i - 1] = im.y_i(i);
+    m[i - 1] = im.a_i(i);
+    e[i - 1] = im.err_i(i);
+  }
+  const bool warmok = im.warmok;
+  const float wxp = im.warmxp, wyp = im.warmyp, wq = im.warmq, wxs = im.warmxs, wys = im.warmys;
+  const auto wz = im.warmz;
+  float ab = 0;
+  lens2_model_units(xs, ys, xp, yp, q, ab);
+  im.nimage = n;
+  for (int i = 1; i <= nkeep; ++i) {
+    im.x_i(i) = x[i - 1];
+    im.y_i(i) = y[i - 1];
+    im.a_i(i) = m[i - 1];
+    im.err_i(i) = e[i - 1];
+  }
+  im.warmok = warmok;
+  im.warmxp = wxp;
+  im.warmyp = wyp;
+  im.warmq = wq;
+  im.warmxs = wxs;
+  im.warmys = wys;
+  im.warmz = wz;
+  a = a0 + (ab - atotl(std::max(u, 1e-10f)));
+  return FsStatus::ok;
+}
+
 }  // namespace
 
 FsStatus aspfs(float xs, float ys, int npl, const float* xp, const float* yp, const float* q,
@@ -263,13 +310,13 @@ FsStatus aspfs(float xs, float ys, int npl, const float* xp, const float* yp, co
   }
   float total = a0;
   if (first >= 1 && dfirst >= dmin) {
-    status = worse(status, fsbl_model_units(xs, ys, xp[first - 1], yp[first - 1], q[first - 1], rho,
-                                            c, total));
+    status = worse(status, planet_disk(xs, ys, u, xp[first - 1], yp[first - 1], q[first - 1], rho,
+                                       c, dfirst, a0, total));
   }
   if (second >= 1 && dsecond > dmin) {
     float a2nd = 0;
-    status = worse(status, fsbl_model_units(xs, ys, xp[second - 1], yp[second - 1], q[second - 1],
-                                            rho, c, a2nd));
+    status = worse(status, planet_disk(xs, ys, u, xp[second - 1], yp[second - 1], q[second - 1],
+                                       rho, c, dsecond, a0, a2nd));
     total += a2nd - a0;
   }
   if (status == FsStatus::ok || status == FsStatus::rough) a = total;

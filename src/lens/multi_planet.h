@@ -32,9 +32,13 @@ float asp(float xs, float ys, int npl, const float* xp, const float* yp, const f
 // as asp calls lens2), the two largest effects entering as in asp, excess
 // magnifications adding. A planet matters when asp's estimate, with the
 // image-planet distance shortened by the size of the disk's image
-// (rho max(1, |theta|/u) for an image at theta), reaches 1e-7. rho = 0 is asp
-// itself, report and all; otherwise nothing is printed and the image list is
-// left alone. The status is the worst of the parts' (a = 0 unless ok or rough).
+// (rho max(1, |theta|/u) for an image at theta), reaches 1e-7. A planet whose
+// estimate stays below 1e-5 is far from every image of the disk, so its
+// excess is smooth across the disk: it enters by its point-source excess at
+// the centre (lens2 in the model's units less the point lens) added to the
+// star's disk, without a binary-lens disk. rho = 0 is asp itself, report and all; otherwise nothing
+// is printed and the image list is left alone. The status is the worst of the parts' (a = 0 unless
+// ok or rough).
 [[nodiscard]] FsStatus aspfs(float xs, float ys, int npl, const float* xp, const float* yp,
                              const float* q, float rho, float c, float& a);
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "core/state.h"
 #include "lens/binary_lens.h"
@@ -183,6 +184,38 @@ TEST_F(AspTest, FiniteSourceFollowsTheCombinationRule) {
   ASSERT_EQ(aspfs(xs, ys, 2, xp2, yp2, q2, rho, 0, a2), FsStatus::ok);
   EXPECT_EQ(a2, a);
   EXPECT_EQ(aspfs(xs, ys, 1, &xp, &yp, &q, -1, 0, a), FsStatus::bad_input);
+}
+
+// A planet whose effect on the disk is small enters through its point-source
+// excess at the disk's centre (no binary-lens disk is formed): the result
+// meets the finite source's tolerance against the image-plane integral,
+// though the planet's tidal pull still changes it by 1e-4 there. The source
+// positions run outwards on the side away from the planet.
+TEST_F(AspTest, ASmallPlanetEffectByItsPointExcessMeetsTheTolerance) {
+  const float xp = 1.1f, yp = 0.2f, q = 1e-3f;
+  const std::vector<test::RefMass> lens{{1, {0, 0}}, {1e-3, {xp, yp}}};
+  struct Case {
+    float rho, c;
+    double tol;
+  };
+  int checked = 0;
+  for (const Case& cs : {Case{1e-2f, 0, 1e-4}, Case{1e-2f, 0.5f, 3e-4}}) {
+    for (const float xs : {-1.0f, -1.5f, -2.5f}) {
+      const float ys = 0.015f;
+      const long long before = state().nfscall;
+      float a = 0, astar = 0;
+      ASSERT_EQ(aspfs(xs, ys, 1, &xp, &yp, &q, cs.rho, cs.c, a), FsStatus::ok);
+      ASSERT_EQ(fspl(std::sqrt(xs * xs + ys * ys), cs.rho, cs.c, astar), FsStatus::ok);
+      // Only the positions where the planet entered by its point excess.
+      if (state().nfscall != before || a == astar) continue;
+      SCOPED_TRACE(testing::Message() << "rho " << cs.rho << " c " << cs.c << " xs " << xs);
+      const double want =
+          test::image_plane_magnification(lens, {xs, ys}, cs.rho, cs.c, cs.rho * 4e-3);
+      EXPECT_NEAR(a / want, 1, cs.tol) << a << " " << want;
+      ++checked;
+    }
+  }
+  EXPECT_GE(checked, 4);  // the shortcut was taken and checked on both disks
 }
 
 }  // namespace
