@@ -141,10 +141,17 @@ void images(const BinaryFrame& b, cplx zeta, cplx* z, bool warm, int& img, doubl
 // converge, keep its parity and stay apart from the others, and with three
 // images the two other roots of the quintic (the quadratic left by dividing
 // out the three images) must be far from solving the lens equation. Five
-// distinct images are all there are. False (z then undefined) otherwise.
-bool follow(const BinaryFrame& b, cplx zeta, cplx* z, int img, int par, double* mu, cplx* e) {
-  const int nimg = img == 31 ? 5 : 3;
-  if (img != 31 && __builtin_popcount(static_cast<unsigned>(img)) != 3) return false;
+// distinct images are all there are. Of five images, two of opposite parity
+// that do not converge (or converge with the other parity) are a pair that
+// vanished: the three others are then tested as three images are, and img
+// loses the two. Otherwise the limb point needs the polynomial, and z is a
+// warm start for it: the five roots when only the other two roots failed the
+// test, what follow() left of them (undefined) when an image was lost.
+enum class Followed { ok, roots, lost };
+
+Followed follow(const BinaryFrame& b, cplx zeta, cplx* z, int& img, int par, double* mu, cplx* e) {
+  if (img != 31 && __builtin_popcount(static_cast<unsigned>(img)) != 3) return Followed::lost;
+  int gone = 0;  // images that did not converge with their parity
   double scale2 = 0;
   for (int k = 0; k < 5; ++k) {
     if (!(img >> k & 1)) continue;
@@ -163,19 +170,30 @@ bool follow(const BinaryFrame& b, cplx zeta, cplx* z, int img, int par, double* 
       }
       zk -= (f - ek * std::conj(f)) / (1 - std::norm(ek));
     }
-    if (!conv) return false;
     mu[k] = 1 / (1 - std::norm(ek));
-    if (!std::isfinite(mu[k]) || (mu[k] > 0) != static_cast<bool>(par >> k & 1)) return false;
+    if (!conv || !std::isfinite(mu[k]) || (mu[k] > 0) != static_cast<bool>(par >> k & 1)) {
+      gone |= 1 << k;
+      continue;
+    }
     z[k] = zk;
     e[k] = ek;
     scale2 = std::max(scale2, std::norm(zk));
   }
+  if (gone != 0) {
+    // Only a vanished pair: two of five, one of each parity.
+    if (img != 31 || __builtin_popcount(static_cast<unsigned>(gone)) != 2 ||
+        __builtin_popcount(static_cast<unsigned>(gone & par)) != 1)
+      return Followed::lost;
+    img &= ~gone;
+  }
+  const int nimg = img == 31 ? 5 : 3;
   const double scale = std::sqrt(scale2);
   const double tiny2 = (distinct * (1 + scale)) * (distinct * (1 + scale));
   for (int i = 0; i < 5; ++i)
     for (int j = i + 1; j < 5; ++j)
-      if ((img >> i & 1) && (img >> j & 1) && std::norm(z[i] - z[j]) <= tiny2) return false;
-  if (nimg == 5) return true;
+      if ((img >> i & 1) && (img >> j & 1) && std::norm(z[i] - z[j]) <= tiny2)
+        return Followed::lost;
+  if (nimg == 5) return Followed::ok;
   // The quadratic left of the quintic: synthetic division by each image.
   cplx c[6];
   lens_polynomial(b.m1, b.m2, b.z1, zeta, c);
@@ -202,25 +220,26 @@ bool follow(const BinaryFrame& b, cplx zeta, cplx* z, int img, int par, double* 
   const cplx root = std::sqrt(qb * qb - 4.0 * qa * qc);
   const cplx qq =
       -0.5 * (qb + ((qb.real() * root.real() + qb.imag() * root.imag()) >= 0 ? root : -root));
-  if (!(std::norm(qa) > 0) || !(std::norm(qq) > 0)) return false;
+  if (!(std::norm(qa) > 0) || !(std::norm(qq) > 0)) return Followed::lost;
   cplx s[2] = {qq / qa, qc / qq};
-  if (!std::isfinite(s[0].real() + s[0].imag() + s[1].real() + s[1].imag())) return false;
+  if (!std::isfinite(s[0].real() + s[0].imag() + s[1].real() + s[1].imag())) return Followed::lost;
   // Each to the slot of the predicted root nearer to it.
   if (std::norm(s[0] - z[other[0]]) + std::norm(s[1] - z[other[1]]) >
       std::norm(s[1] - z[other[0]]) + std::norm(s[0] - z[other[1]]))
     std::swap(s[0], s[1]);
+  bool apart = true;
   for (int j = 0; j < 2; ++j) {
     const int k = other[j];
     const cplx zc = std::conj(s[j]);
     const cplx w1 = inverse(zc - b.z1);
     const cplx w2 = inverse(zc - b.z2);
     const cplx f = s[j] - b.m1 * w1 - b.m2 * w2 - zeta;
-    if (!(std::norm(f) > spurious * spurious)) return false;
+    apart = apart && std::norm(f) > spurious * spurious;
     z[k] = s[j];
     e[k] = b.m1 * w1 * w1 + b.m2 * w2 * w2;
     mu[k] = 1 / (1 - std::norm(e[k]));
   }
-  return true;
+  return apart ? Followed::ok : Followed::roots;
 }
 
 }  // namespace
@@ -251,9 +270,9 @@ double point_magnification(const BinaryFrame& b, cplx zeta, cplx* z, bool warm, 
   return a;
 }
 
-bool follow_roots(const BinaryFrame& b, cplx zeta, cplx* z, int img, int par, double* mu) {
+bool follow_roots(const BinaryFrame& b, cplx zeta, cplx* z, int& img, int par, double* mu) {
   cplx e[5];
-  return follow(b, zeta, z, img, par, mu, e);
+  return follow(b, zeta, z, img, par, mu, e) == Followed::ok;
 }
 
 namespace {
@@ -273,10 +292,12 @@ void solve_node(const BinaryFrame& b, cplx zeta0, double rho, ContourNode& n, bo
   if (warm && img != 0) {
     cplx start[5];
     std::copy(n.z, n.z + 5, start);
-    done = follow(b, zeta, n.z, img, par, mu, e);
+    int kept = img;
+    const Followed got = follow(b, zeta, n.z, kept, par, mu, e);
+    done = got == Followed::ok;
     if (done)
-      n.img = img;
-    else
+      n.img = kept;
+    else if (got == Followed::lost)
       std::copy(start, start + 5, n.z);
   }
   if (!done) images(b, zeta, n.z, warm, n.img, mu, e);

@@ -103,8 +103,8 @@ double total(int img, const double* mu) {
 TEST(FiniteContour, FollowedImagesStopAtACausticCrossing) {
   test::fresh_state();
   // Planet q = 1e-3 at separation 1.1; the source moves across a fold of the
-  // caustic along y from the 3-image side. The crossing is bracketed by
-  // bisection on the image count of the polynomial's roots (found afresh).
+  // caustic along y. The crossing is bracketed to 1e-9 by bisection on the
+  // image count of the polynomial's roots (found afresh).
   const BinaryFrame b = binary_frame(1.1, 0, 1e-3);
   const auto count = [&](cplx zeta) {
     cplx z[5];
@@ -122,23 +122,27 @@ TEST(FiniteContour, FollowedImagesStopAtACausticCrossing) {
     (count(to_binary(b, x, y)) == nlo ? ylo : yhi) = y;
   }
   const cplx side[2] = {to_binary(b, x, ylo), to_binary(b, x, yhi)};
-  // Across the fold, both ways: the pair that appears or vanishes is seen.
-  for (int from = 0; from < 2; ++from) {
-    SCOPED_TRACE(from == 0 ? "from the lower side" : "from the upper side");
+  const int three = nlo == 3 ? 0 : 1;  // the side with three images
+  // Into the five-image side the pair that appears is seen: no images there
+  // without the polynomial.
+  {
     cplx z[5];
     int img = 0;
     double mu[5];
-    point_magnification(b, side[from], z, false, img, mu);
-    EXPECT_FALSE(follow_roots(b, side[1 - from], z, img, parity_bits(mu), mu));
+    point_magnification(b, side[three], z, false, img, mu);
+    EXPECT_FALSE(follow_roots(b, side[1 - three], z, img, parity_bits(mu), mu));
   }
-  // Along the fold's sides and far from the caustic the images are followed
-  // and are those the polynomial gives.
+  // Out of it, along the fold's sides and far from the caustic, the images
+  // are followed (the pair that vanishes is dropped) and are those the
+  // polynomial gives.
   struct Step {
     const char* what;
     cplx from, to;
   };
   const cplx up(0, 1e-6), far = to_binary(b, 0.3, 0.2);
   const Step steps[] = {
+      {"out of the five-image side", side[1 - three],
+       side[three] + 1e4 * (side[three] - side[1 - three])},
       {"lower side, away from the fold", side[0] - up, side[0] - 2.0 * up},
       {"upper side, towards the fold", side[1] + 2.0 * up, side[1] + up},
       {"far from the caustic", far, far + cplx(1e-3, -2e-3)},
@@ -153,6 +157,7 @@ TEST(FiniteContour, FollowedImagesStopAtACausticCrossing) {
     const double awant = point_magnification(b, st.to, want, false, imgwant, muwant);
     EXPECT_EQ(__builtin_popcount(static_cast<unsigned>(img)),
               __builtin_popcount(static_cast<unsigned>(imgwant)));
+    EXPECT_NE(img, 0);
     EXPECT_NEAR(total(img, mu) / awant, 1, 1e-9);
     for (int k = 0; k < 5; ++k) {
       if (!(img >> k & 1)) continue;
