@@ -23,6 +23,8 @@ constexpr double rounding = 1e-12;    // relative residual of an image that take
 constexpr int newtonit = 20;          // Newton steps a warm root may take
 constexpr double distinct = 1e-9;     // warm roots closer than this (relative) count as one
 constexpr double vieta = 1e-8;        // allowed relative error of the warm roots' sum
+constexpr double lastnewton = 1e-8;   // relative residual of a followed image that takes its
+                                      // last step unchecked
 constexpr int follownewton = 8;       // Newton steps a followed image may take
 constexpr double spurious = 1e-5;     // lens-equation residual below which a deflated root may be
                                       // an image (the limb point is then solved afresh)
@@ -43,6 +45,16 @@ constexpr double stretch = 0.3;  // an image's tangent times the arc beyond this
 inline cplx inverse(cplx w) {
   const double n = std::norm(w);
   return {w.real() / n, -w.imag() / n};
+}
+
+// The principal square root without the library's scaling (hypot): w is a
+// discriminant of roots of size about 1 here.
+inline cplx principal_sqrt(cplx w) {
+  const double m = std::sqrt(std::norm(w));
+  const double re = std::sqrt(0.5 * (m + std::fabs(w.real())));
+  if (re == 0) return 0;
+  const double other = w.imag() / (2 * re);
+  return w.real() >= 0 ? cplx(re, other) : cplx(std::fabs(other), std::copysign(re, w.imag()));
 }
 
 inline double cross(cplx a, cplx b) {  // Im(conj(a) b)
@@ -164,11 +176,21 @@ Followed follow(const BinaryFrame& b, cplx zeta, cplx* z, int& img, int par, dou
       const cplx w2 = inverse(zc - b.z2);
       const cplx f = zk - b.m1 * w1 - b.m2 * w2 - zeta;
       ek = b.m1 * w1 * w1 + b.m2 * w2 * w2;
-      if (std::norm(f) <= rounding * rounding * (1 + std::norm(zk))) {
+      const double r = std::norm(f), size = 1 + std::norm(zk);
+      if (r <= rounding * rounding * size) {
         conv = true;
         break;
       }
-      zk -= (f - ek * std::conj(f)) / (1 - std::norm(ek));
+      const double det = 1 - std::norm(ek);
+      zk -= (f - ek * std::conj(f)) * (1 / det);
+      // Converging quadratically, a residual of 1e-8 leaves one near
+      // rounding after the step, unless the image is near the critical
+      // curve (det small): taken without evaluating it, with E from the
+      // point before (a relative change of 1e-8/det in the tangent).
+      if (r <= lastnewton * lastnewton * size && std::fabs(det) >= 0.1) {
+        conv = true;
+        break;
+      }
     }
     mu[k] = 1 / (1 - std::norm(ek));
     if (!conv || !std::isfinite(mu[k]) || (mu[k] > 0) != static_cast<bool>(par >> k & 1)) {
@@ -217,7 +239,7 @@ Followed follow(const BinaryFrame& b, cplx zeta, cplx* z, int& img, int par, dou
   // qa s^2 + qb s + qc = 0: the root of larger size from the sign that adds
   // (no cancellation), the other from the product of the roots.
   const cplx qa = c[2], qb = c[1], qc = c[0];
-  const cplx root = std::sqrt(qb * qb - 4.0 * qa * qc);
+  const cplx root = principal_sqrt(qb * qb - 4.0 * qa * qc);
   const cplx qq =
       -0.5 * (qb + ((qb.real() * root.real() + qb.imag() * root.imag()) >= 0 ? root : -root));
   if (!(std::norm(qa) > 0) || !(std::norm(qq) > 0)) return Followed::lost;
@@ -537,37 +559,45 @@ bool contour_disk(const BinaryFrame& b, cplx zeta0, double rho, double tol, bool
     n.next = k < n0 ? k + 1 : 1;
   }
   int nnode = n0;
-  for (int k = 1; k <= n0; ++k) {
-    ContourNode& n = s.fsnode_i(k);
-    arc(n, s.fsnode_i(n.next), h0, n.area, n.err, n.joins);
-  }
-  const double disk = dpi * rho * rho;
-  bool ok = false;
-  for (;;) {
+  // The arcs' sums and ranked errors, gathered while the arcs are formed.
+  struct Sums {
     double total = 0, errsum = 0;
     int njoin = 0;
     ErrorBins bins;
-    for (int k = 1; k <= nnode; ++k) {
-      const ContourNode& n = s.fsnode_i(k);
+    void add(const ContourNode& n) {
       total += n.area;
       errsum += n.err;
       njoin += n.joins;
       bins.add(n.err);
     }
-    const double tolabs = tol * std::fabs(total);
-    if (errsum <= tolabs && std::isfinite(total)) {
-      a = total / disk;
+  };
+  Sums sums;
+  for (int k = 1; k <= n0; ++k) {
+    ContourNode& n = s.fsnode_i(k);
+    arc(n, s.fsnode_i(n.next), h0, n.area, n.err, n.joins);
+    sums.add(n);
+  }
+  const double disk = dpi * rho * rho;
+  bool ok = false;
+  for (;;) {
+    const double tolabs = tol * std::fabs(sums.total);
+    if (sums.errsum <= tolabs && std::isfinite(sums.total)) {
+      a = sums.total / disk;
       ok = a > 0;
-      if (crossings) *crossings = njoin;
+      if (crossings) *crossings = sums.njoin;
       break;
     }
-    const double worst = bins.threshold(errsum, tolabs);
+    const double worst = sums.bins.threshold(sums.errsum, tolabs);
+    sums = Sums();
     const int before = nnode;
     bool stuck = false;
     int split = 0;
     for (int k = 1; k <= before; ++k) {
       ContourNode& n = s.fsnode_i(k);
-      if (!(n.err >= worst) && !std::isnan(n.err)) continue;
+      if (!(n.err >= worst) && !std::isnan(n.err)) {
+        sums.add(n);
+        continue;
+      }
       const int nx = n.next;
       const ContourNode& x = s.fsnode_i(nx);
       double h = x.psi - n.psi;
@@ -591,6 +621,8 @@ bool contour_disk(const BinaryFrame& b, cplx zeta0, double rho, double tol, bool
       n.next = nnode;
       arc(n, m, h / 2, n.area, n.err, n.joins);
       arc(m, x, h / 2, m.area, m.err, m.joins);
+      sums.add(n);
+      sums.add(m);
     }
     if (stuck || split == 0) break;  // no arc to split: an error that is not a number
   }

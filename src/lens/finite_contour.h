@@ -65,14 +65,16 @@ double point_magnification(const BinaryFrame& b, cplx zeta, cplx* z, bool warm, 
 // The five roots for a source at zeta from those of a nearby source: z holds
 // them (in any order, moved towards zeta if known), img and par their image
 // and parity bits (parity: bit set where mu > 0). The images are followed by
-// Newton's method on the lens equation to rounding; where three images are
-// left the other two roots are those of the quadratic left when the
+// Newton's method on the lens equation to rounding (where |det J| >= 0.1, the
+// last step from a residual below 1e-8 is taken unchecked, and mu is then
+// that of the point before it, about 1e-8/|det J| away); where three images
+// are left, the other two roots are those of the quadratic left when the
 // polynomial is divided by the three. True, with z, img and mu as
 // point_magnification leaves them, when every image converged with its
 // parity, no two coincide and neither other root comes near solving the lens
-// equation (1e-5), or when of five images exactly two of opposite parity
-// were lost (a pair that vanished) and the other three pass that test: the
-// images found are then all there are at zeta. False otherwise (z and img
+// equation (1e-5), or when of five images exactly two of opposite parity were
+// lost (a pair that vanished) and the other three pass that test: the images
+// found are then all there are at zeta. False otherwise (z and img
 // undefined: solve afresh).
 bool follow_roots(const BinaryFrame& b, cplx zeta, cplx* z, int& img, int par, double* mu);
 

@@ -158,7 +158,9 @@ TEST(FiniteContour, FollowedImagesStopAtACausticCrossing) {
     EXPECT_EQ(__builtin_popcount(static_cast<unsigned>(img)),
               __builtin_popcount(static_cast<unsigned>(imgwant)));
     EXPECT_NE(img, 0);
-    EXPECT_NEAR(total(img, mu) / awant, 1, 1e-9);
+    // Positions to 1e-9; magnifications to 1e-7, as an image's last Newton
+    // step may be taken with E of the point before it.
+    EXPECT_NEAR(total(img, mu) / awant, 1, 1e-7);
     for (int k = 0; k < 5; ++k) {
       if (!(img >> k & 1)) continue;
       double nearest = 1e300;
