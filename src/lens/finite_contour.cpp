@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "core/state.h"
@@ -21,6 +23,11 @@ constexpr double rounding = 1e-12;    // relative residual of an image that take
 constexpr int newtonit = 20;          // Newton steps a warm root may take
 constexpr double distinct = 1e-9;     // warm roots closer than this (relative) count as one
 constexpr double vieta = 1e-8;        // allowed relative error of the warm roots' sum
+constexpr double lastnewton = 1e-8;   // relative residual of a followed image that takes its
+                                      // last step unchecked
+constexpr int follownewton = 8;       // Newton steps a followed image may take
+constexpr double spurious = 1e-5;     // lens-equation residual below which a deflated root may be
+                                      // an image (the limb point is then solved afresh)
 constexpr int nstart = 16;            // limb points a contour starts with
 constexpr int nstartsure = 128;       // ... and the sure method
 constexpr int maxnode = 4096;         // limb points a contour may take
@@ -38,6 +45,16 @@ constexpr double stretch = 0.3;  // an image's tangent times the arc beyond this
 inline cplx inverse(cplx w) {
   const double n = std::norm(w);
   return {w.real() / n, -w.imag() / n};
+}
+
+// The principal square root without the library's scaling (hypot): w is a
+// discriminant of roots of size about 1 here.
+inline cplx principal_sqrt(cplx w) {
+  const double m = std::sqrt(std::norm(w));
+  const double re = std::sqrt(0.5 * (m + std::fabs(w.real())));
+  if (re == 0) return 0;
+  const double other = w.imag() / (2 * re);
+  return w.real() >= 0 ? cplx(re, other) : cplx(std::fabs(other), std::copysign(re, w.imag()));
 }
 
 inline double cross(cplx a, cplx b) {  // Im(conj(a) b)
@@ -127,6 +144,126 @@ void images(const BinaryFrame& b, cplx zeta, cplx* z, bool warm, int& img, doubl
   if (res[order[3]] < imagetol * imagetol && res[order[4]] < imagetol * imagetol) img = 31;
 }
 
+// Images of a source at zeta from those of a nearby source: z holds all five
+// roots there (moved towards zeta), img and par its image and parity bits.
+// Each image is followed by Newton's method on the lens equation,
+//   dz = (-F + E conj(F))/(1 - |E|^2),
+// to a residual at rounding. That stands for the polynomial when no image
+// pair appears or vanishes between the two sources: every followed image must
+// converge, keep its parity and stay apart from the others, and with three
+// images the two other roots of the quintic (the quadratic left by dividing
+// out the three images) must be far from solving the lens equation. Five
+// distinct images are all there are. Of five images, two of opposite parity
+// that do not converge (or converge with the other parity) are a pair that
+// vanished: the three others are then tested as three images are, and img
+// loses the two. Otherwise the limb point needs the polynomial, and z is a
+// warm start for it: the five roots when only the other two roots failed the
+// test, what follow() left of them (undefined) when an image was lost.
+enum class Followed { ok, roots, lost };
+
+Followed follow(const BinaryFrame& b, cplx zeta, cplx* z, int& img, int par, double* mu, cplx* e) {
+  if (img != 31 && __builtin_popcount(static_cast<unsigned>(img)) != 3) return Followed::lost;
+  int gone = 0;  // images that did not converge with their parity
+  double scale2 = 0;
+  for (int k = 0; k < 5; ++k) {
+    if (!(img >> k & 1)) continue;
+    cplx zk = z[k];
+    bool conv = false;
+    cplx ek;
+    for (int it = 0; it < follownewton; ++it) {
+      const cplx zc = std::conj(zk);
+      const cplx w1 = inverse(zc - b.z1);
+      const cplx w2 = inverse(zc - b.z2);
+      const cplx f = zk - b.m1 * w1 - b.m2 * w2 - zeta;
+      ek = b.m1 * w1 * w1 + b.m2 * w2 * w2;
+      const double r = std::norm(f), size = 1 + std::norm(zk);
+      if (r <= rounding * rounding * size) {
+        conv = true;
+        break;
+      }
+      const double det = 1 - std::norm(ek);
+      zk -= (f - ek * std::conj(f)) * (1 / det);
+      // Converging quadratically, a residual of 1e-8 leaves one near
+      // rounding after the step, unless the image is near the critical
+      // curve (det small): taken without evaluating it, with E from the
+      // point before (a relative change of 1e-8/det in the tangent).
+      if (r <= lastnewton * lastnewton * size && std::fabs(det) >= 0.1) {
+        conv = true;
+        break;
+      }
+    }
+    mu[k] = 1 / (1 - std::norm(ek));
+    if (!conv || !std::isfinite(mu[k]) || (mu[k] > 0) != static_cast<bool>(par >> k & 1)) {
+      gone |= 1 << k;
+      continue;
+    }
+    z[k] = zk;
+    e[k] = ek;
+    scale2 = std::max(scale2, std::norm(zk));
+  }
+  if (gone != 0) {
+    // Only a vanished pair: two of five, one of each parity.
+    if (img != 31 || __builtin_popcount(static_cast<unsigned>(gone)) != 2 ||
+        __builtin_popcount(static_cast<unsigned>(gone & par)) != 1)
+      return Followed::lost;
+    img &= ~gone;
+  }
+  const int nimg = img == 31 ? 5 : 3;
+  const double scale = std::sqrt(scale2);
+  const double tiny2 = (distinct * (1 + scale)) * (distinct * (1 + scale));
+  for (int i = 0; i < 5; ++i)
+    for (int j = i + 1; j < 5; ++j)
+      if ((img >> i & 1) && (img >> j & 1) && std::norm(z[i] - z[j]) <= tiny2)
+        return Followed::lost;
+  if (nimg == 5) return Followed::ok;
+  // The quadratic left of the quintic: synthetic division by each image.
+  cplx c[6];
+  lens_polynomial(b.m1, b.m2, b.z1, zeta, c);
+  int deg = 5;
+  int other[2], nother = 0;
+  for (int k = 0; k < 5; ++k) {
+    if (!(img >> k & 1)) {
+      other[nother++] = k;
+      continue;
+    }
+    // c(z) = (z - r) q(z) + remainder.
+    cplx carry = c[deg];
+    for (int j = deg - 1; j >= 0; --j) {
+      const cplx next = c[j] + z[k] * carry;
+      c[j] = carry;
+      carry = next;
+    }
+    // c[0 .. deg-1] now hold q's coefficients (c[j] multiplies z^j).
+    --deg;
+  }
+  // qa s^2 + qb s + qc = 0: the root of larger size from the sign that adds
+  // (no cancellation), the other from the product of the roots.
+  const cplx qa = c[2], qb = c[1], qc = c[0];
+  const cplx root = principal_sqrt(qb * qb - 4.0 * qa * qc);
+  const cplx qq =
+      -0.5 * (qb + ((qb.real() * root.real() + qb.imag() * root.imag()) >= 0 ? root : -root));
+  if (!(std::norm(qa) > 0) || !(std::norm(qq) > 0)) return Followed::lost;
+  cplx s[2] = {qq / qa, qc / qq};
+  if (!std::isfinite(s[0].real() + s[0].imag() + s[1].real() + s[1].imag())) return Followed::lost;
+  // Each to the slot of the predicted root nearer to it.
+  if (std::norm(s[0] - z[other[0]]) + std::norm(s[1] - z[other[1]]) >
+      std::norm(s[1] - z[other[0]]) + std::norm(s[0] - z[other[1]]))
+    std::swap(s[0], s[1]);
+  bool apart = true;
+  for (int j = 0; j < 2; ++j) {
+    const int k = other[j];
+    const cplx zc = std::conj(s[j]);
+    const cplx w1 = inverse(zc - b.z1);
+    const cplx w2 = inverse(zc - b.z2);
+    const cplx f = s[j] - b.m1 * w1 - b.m2 * w2 - zeta;
+    apart = apart && std::norm(f) > spurious * spurious;
+    z[k] = s[j];
+    e[k] = b.m1 * w1 * w1 + b.m2 * w2 * w2;
+    mu[k] = 1 / (1 - std::norm(e[k]));
+  }
+  return apart ? Followed::ok : Followed::roots;
+}
+
 }  // namespace
 
 BinaryFrame binary_frame(double xp, double yp, double q) {
@@ -155,16 +292,37 @@ double point_magnification(const BinaryFrame& b, cplx zeta, cplx* z, bool warm, 
   return a;
 }
 
+bool follow_roots(const BinaryFrame& b, cplx zeta, cplx* z, int& img, int par, double* mu) {
+  cplx e[5];
+  return follow(b, zeta, z, img, par, mu, e) == Followed::ok;
+}
+
 namespace {
 
-// Solves the limb point at angle psi of node n, warm from the roots in n.z
-// when warm is set.
-void solve_node(const BinaryFrame& b, cplx zeta0, double rho, ContourNode& n, bool warm) {
-  const cplx dir = std::polar(1.0, n.psi);
+// Solves the limb point at angle psi (direction dir) of node n, warm from the
+// roots in n.z when warm is set. With img set too, n.z holds a nearby limb
+// point's roots moved towards this one, img and par that point's image and
+// parity bits, and the images are followed (follow()); the polynomial is
+// solved only where that fails.
+void solve_node(const BinaryFrame& b, cplx zeta0, double rho, ContourNode& n, bool warm,
+                int img = 0, int par = 0) {
+  const cplx dir = n.dir;
   const cplx zeta = zeta0 + rho * dir;
   double mu[5];
   cplx e[5];
-  images(b, zeta, n.z, warm, n.img, mu, e);
+  bool done = false;
+  if (warm && img != 0) {
+    cplx start[5];
+    std::copy(n.z, n.z + 5, start);
+    int kept = img;
+    const Followed got = follow(b, zeta, n.z, kept, par, mu, e);
+    done = got == Followed::ok;
+    if (done)
+      n.img = kept;
+    else if (got == Followed::lost)
+      std::copy(start, start + 5, n.z);
+  }
+  if (!done) images(b, zeta, n.z, warm, n.img, mu, e);
   const cplx dzeta = cplx(0, rho) * dir;  // dzeta/dpsi
   n.par = 0;
   for (int k = 0; k < 5; ++k) {
@@ -172,31 +330,48 @@ void solve_node(const BinaryFrame& b, cplx zeta0, double rho, ContourNode& n, bo
     n.t[k] = mu[k] * (dzeta - e[k] * std::conj(dzeta));
     if (mu[k] > 0) n.par |= 1 << k;
   }
+  n.sep2 = bad;
+  for (int i = 0; i < 5; ++i)
+    for (int j = i + 1; j < 5; ++j) n.sep2 = std::min(n.sep2, std::norm(n.z[i] - n.z[j]));
 }
 
 // perm[j]: the root of b that continues root j of a, nearest pairs first.
-void match(const cplx* za, const cplx* zb, int* perm) {
-  double dist[5][5];
-  for (int i = 0; i < 5; ++i)
-    for (int j = 0; j < 5; ++j) dist[i][j] = std::norm(za[i] - zb[j]);
-  // Roots followed warm keep their order: when each diagonal distance is the
-  // smallest of its row and column, the nearest-pairs-first rule gives the
-  // identity (its first pick is diagonal, and what is left keeps the property).
-  bool same = true;
-  for (int i = 0; i < 5 && same; ++i)
-    for (int j = 0; j < 5; ++j)
-      if (j != i && !(dist[i][i] < dist[i][j] && dist[i][i] < dist[j][i])) {
-        same = false;
-        break;
-      }
-  if (same) {
+void match(const ContourNode& na, const ContourNode& nb, int* perm) {
+  const cplx* za = na.z;
+  const cplx* zb = nb.z;
+  // Roots followed warm keep their order: when no root moved by half the
+  // smallest distance between a's roots, each root's own continuation is the
+  // nearest of all pairs left, and the nearest-pairs-first rule gives the
+  // identity.
+  double move2 = 0;
+  for (int i = 0; i < 5; ++i) move2 = std::max(move2, std::norm(za[i] - zb[i]));
+  if (na.sep2 > 4 * move2) {
     for (int i = 0; i < 5; ++i) perm[i] = i;
     return;
   }
-  int usedb = 0, useda = 0;
-  for (int round = 0; round < 5; ++round) {
+  double dist[5][5];
+  for (int i = 0; i < 5; ++i)
+    for (int j = 0; j < 5; ++j) dist[i][j] = std::norm(za[i] - zb[j]);
+  // A root whose own continuation is the nearest in its row and column keeps
+  // its place whatever the others do: no pair with that root or its
+  // continuation can come first. The rest are paired nearest first.
+  int fixed = 0;
+  for (int i = 0; i < 5; ++i) {
+    bool own = true;
+    for (int j = 0; j < 5 && own; ++j)
+      own = j == i || (dist[i][i] < dist[i][j] && dist[i][i] < dist[j][i]);
+    if (own) {
+      fixed |= 1 << i;
+      perm[i] = i;
+    }
+  }
+  if (fixed == 31) return;
+  int usedb = fixed, useda = fixed;
+  for (int round = __builtin_popcount(static_cast<unsigned>(fixed)); round < 5; ++round) {
     double best = bad;
-    int bi = 0, bj = 0;
+    // The first free pair stands when no distance is a number.
+    int bi = __builtin_ctz(~static_cast<unsigned>(useda)),
+        bj = __builtin_ctz(~static_cast<unsigned>(usedb));
     for (int i = 0; i < 5; ++i) {
       if (useda >> i & 1) continue;
       for (int j = 0; j < 5; ++j)
@@ -239,7 +414,7 @@ bool join(cplx zi, cplx zj, cplx ti, cplx tj, int pi_, int dir, double h, double
 void arc(const ContourNode& a, const ContourNode& b, double h, double& area, double& err,
          int& joins) {
   int perm[5];
-  match(a.z, b.z, perm);
+  match(a, b, perm);
   area = 0;
   err = 0;
   joins = 0;
@@ -306,44 +481,57 @@ void arc(const ContourNode& a, const ContourNode& b, double h, double& area, dou
 // Starting roots for a node at fraction u of the arc from a to b (length h):
 // the cubic Hermite curve of each root that is an image at both ends with one
 // parity, the chord for the others. The roots are polished on the node's own
-// polynomial, so a poor start costs time only.
-void predict(const ContourNode& a, const ContourNode& b, double h, double u, cplx* z) {
+// polynomial, so a poor start costs time only. True when every root is an
+// image at both ends or at neither, with one parity (no pair appears or
+// vanishes at the arc's nodes).
+bool predict(const ContourNode& a, const ContourNode& b, double h, double u, cplx* z) {
   int perm[5];
-  match(a.z, b.z, perm);
+  match(a, b, perm);
   const double u2 = u * u, u3 = u2 * u;
   const double h00 = 2 * u3 - 3 * u2 + 1, h10 = (u3 - 2 * u2 + u) * h;
   const double h01 = 1 - h00, h11 = (u3 - u2) * h;
+  bool same = true;
   for (int j = 0; j < 5; ++j) {
     const int k = perm[j];
-    const bool smooth =
-        (a.img >> j & 1) && (b.img >> k & 1) && (a.par >> j & 1) == (b.par >> k & 1);
+    const bool ia = a.img >> j & 1, ib = b.img >> k & 1;
+    const bool smooth = ia && ib && (a.par >> j & 1) == (b.par >> k & 1);
+    same = same && (smooth || (!ia && !ib));
     z[j] = smooth ? h00 * a.z[j] + h10 * a.t[j] + h01 * b.z[k] + h11 * b.t[k]
                   : (1 - u) * a.z[j] + u * b.z[k];
   }
+  return same;
 }
 
-// The error above which arcs are split: the largest arcs' errors are taken
-// until what they hold brings the rest within half the tolerance, ranked by
-// powers of two (no sort). Arcs whose error is not a number rank first.
-double split_threshold(ProgramState& s, int nnode, double errsum, double tolabs) {
-  constexpr int nbin = 80;
-  constexpr int top = 20;  // bins for errors of 2^top and more, ... and 2^(top-nbin) and less
+// Arcs' errors ranked by powers of two (no sort): bin k holds the errors in
+// [2^(top-k), 2^(top-k+1)), bin 1 also the larger ones and the last bin the
+// smaller ones; bin 0 is infinite when an error is not a finite number.
+struct ErrorBins {
+  static constexpr int nbin = 80;
+  static constexpr int top = 20;
   double bin[nbin] = {};
-  for (int k = 1; k <= nnode; ++k) {
-    const double e = s.fsnode_i(k).err;
-    if (!(e < bad))  // infinite or not a number
+  void add(double e) {
+    if (!(e < bad)) {  // infinite or not a number
       bin[0] = bad;
-    else if (e > 0)
-      bin[std::clamp(top - std::ilogb(e), 1, nbin - 1)] += e;
+    } else if (e > 0) {
+      // The binary exponent from the bits (e is positive and finite here).
+      std::uint64_t bits = 0;
+      std::memcpy(&bits, &e, sizeof bits);
+      const int ex = static_cast<int>(bits >> 52) - 1023;
+      bin[std::clamp(top - ex, 1, nbin - 1)] += e;
+    }
   }
-  const double need = errsum - 0.5 * tolabs;
-  double held = 0;
-  for (int k = 0; k < nbin - 1; ++k) {
-    held += bin[k];
-    if (held >= need) return k == 0 ? bad : std::ldexp(1.0, top - k);
+  // The error above which arcs are split: the largest arcs' errors are taken
+  // until what they hold brings the rest within half the tolerance.
+  double threshold(double errsum, double tolabs) const {
+    const double need = errsum - 0.5 * tolabs;
+    double held = 0;
+    for (int k = 0; k < nbin - 1; ++k) {
+      held += bin[k];
+      if (held >= need) return k == 0 ? bad : std::ldexp(1.0, top - k);
+    }
+    return 0;
   }
-  return 0;
-}
+};
 
 }  // namespace
 
@@ -359,42 +547,57 @@ bool contour_disk(const BinaryFrame& b, cplx zeta0, double rho, double tol, bool
   for (int k = 1; k <= n0; ++k) {
     ContourNode& n = s.fsnode_i(k);
     n.psi = h0 * (k - 1);
+    n.dir = std::polar(1.0, n.psi);
     if (k > 1) {
       const ContourNode& p = s.fsnode_i(k - 1);
       for (int j = 0; j < 5; ++j) n.z[j] = (p.img >> j & 1) ? p.z[j] + h0 * p.t[j] : p.z[j];
     }
-    solve_node(b, zeta0, rho, n, k > 1 && !sure);
+    if (k > 1 && !sure)
+      solve_node(b, zeta0, rho, n, true, s.fsnode_i(k - 1).img, s.fsnode_i(k - 1).par);
+    else
+      solve_node(b, zeta0, rho, n, false);
     n.next = k < n0 ? k + 1 : 1;
   }
   int nnode = n0;
+  // The arcs' sums and ranked errors, gathered while the arcs are formed.
+  struct Sums {
+    double total = 0, errsum = 0;
+    int njoin = 0;
+    ErrorBins bins;
+    void add(const ContourNode& n) {
+      total += n.area;
+      errsum += n.err;
+      njoin += n.joins;
+      bins.add(n.err);
+    }
+  };
+  Sums sums;
   for (int k = 1; k <= n0; ++k) {
     ContourNode& n = s.fsnode_i(k);
     arc(n, s.fsnode_i(n.next), h0, n.area, n.err, n.joins);
+    sums.add(n);
   }
   const double disk = dpi * rho * rho;
   bool ok = false;
   for (;;) {
-    double total = 0, errsum = 0;
-    int njoin = 0;
-    for (int k = 1; k <= nnode; ++k) {
-      total += s.fsnode_i(k).area;
-      errsum += s.fsnode_i(k).err;
-      njoin += s.fsnode_i(k).joins;
-    }
-    const double tolabs = tol * std::fabs(total);
-    if (errsum <= tolabs && std::isfinite(total)) {
-      a = total / disk;
+    const double tolabs = tol * std::fabs(sums.total);
+    if (sums.errsum <= tolabs && std::isfinite(sums.total)) {
+      a = sums.total / disk;
       ok = a > 0;
-      if (crossings) *crossings = njoin;
+      if (crossings) *crossings = sums.njoin;
       break;
     }
-    const double worst = split_threshold(s, nnode, errsum, tolabs);
+    const double worst = sums.bins.threshold(sums.errsum, tolabs);
+    sums = Sums();
     const int before = nnode;
     bool stuck = false;
     int split = 0;
     for (int k = 1; k <= before; ++k) {
       ContourNode& n = s.fsnode_i(k);
-      if (!(n.err >= worst) && !std::isnan(n.err)) continue;
+      if (!(n.err >= worst) && !std::isnan(n.err)) {
+        sums.add(n);
+        continue;
+      }
       const int nx = n.next;
       const ContourNode& x = s.fsnode_i(nx);
       double h = x.psi - n.psi;
@@ -406,12 +609,20 @@ bool contour_disk(const BinaryFrame& b, cplx zeta0, double rho, double tol, bool
       ++split;
       ContourNode& m = s.fsnode_i(++nnode);
       m.psi = n.psi + h / 2;
-      predict(n, x, h, 0.5, m.z);
-      solve_node(b, zeta0, rho, m, !sure);
+      // The middle direction (h < pi) without a sine and cosine.
+      const cplx mid = n.dir + x.dir;
+      m.dir = mid * (1 / std::sqrt(std::norm(mid)));
+      const bool same = predict(n, x, h, 0.5, m.z);
+      if (same && !sure)
+        solve_node(b, zeta0, rho, m, true, n.img, n.par);
+      else
+        solve_node(b, zeta0, rho, m, !sure);
       m.next = nx;
       n.next = nnode;
       arc(n, m, h / 2, n.area, n.err, n.joins);
       arc(m, x, h / 2, m.area, m.err, m.joins);
+      sums.add(n);
+      sums.add(m);
     }
     if (stuck || split == 0) break;  // no arc to split: an error that is not a number
   }

@@ -22,11 +22,13 @@
 // highest correction, and of the parabolic one too where an image's speed
 // changes along the arc, as beside a critical point; the parabola's own size
 // for a join), and the arcs with the largest errors are bisected until the
-// sum of the estimates is below the tolerance. A limb point whose roots
-// cannot be followed, an arc whose images cannot be paired, or more limb
-// points than the work storage holds end the contour as failed, and the
-// caller falls back to the sure method (every root found afresh, a denser
-// start).
+// sum of the estimates is below the tolerance. Each limb point's images are
+// followed from a neighbour's by Newton's method on the lens equation, with
+// the polynomial solved only where an image pair may appear or vanish
+// between the two (follow_roots). A limb point whose roots cannot be found,
+// an arc whose images cannot be paired, or more limb points than the work
+// storage holds end the contour as failed, and the caller falls back to the
+// sure method (every root found afresh, a denser start).
 #pragma once
 
 #include <complex>
@@ -59,6 +61,22 @@ cplx to_binary(const BinaryFrame& b, double xs, double ys);
 // image root j, mu its signed magnification 1/det J.
 double point_magnification(const BinaryFrame& b, cplx zeta, cplx* z, bool warm, int& img,
                            double* mu);
+
+// The five roots for a source at zeta from those of a nearby source: z holds
+// them (in any order, moved towards zeta if known), img and par their image
+// and parity bits (parity: bit set where mu > 0). The images are followed by
+// Newton's method on the lens equation to rounding (where |det J| >= 0.1, the
+// last step from a residual below 1e-8 is taken unchecked, and mu is then
+// that of the point before it, about 1e-8/|det J| away); where three images
+// are left, the other two roots are those of the quadratic left when the
+// polynomial is divided by the three. True, with z, img and mu as
+// point_magnification leaves them, when every image converged with its
+// parity, no two coincide and neither other root comes near solving the lens
+// equation (1e-5), or when of five images exactly two of opposite parity were
+// lost (a pair that vanished) and the other three pass that test: the images
+// found are then all there are at zeta. False otherwise (z and img
+// undefined: solve afresh).
+bool follow_roots(const BinaryFrame& b, cplx zeta, cplx* z, int& img, int par, double* mu);
 
 // Magnification of a uniform disk of radius rho > 0 centred at zeta0 (binary
 // frame) by the contour, to the relative tolerance tol (sum of the arcs'

@@ -84,6 +84,93 @@ TEST(FiniteContour, MatchesTheImagePlaneIntegral) {
   EXPECT_EQ(state().nfsfailed, 0);
 }
 
+// Parity bits of the images of a point_magnification result.
+int parity_bits(const double* mu) {
+  int par = 0;
+  for (int k = 0; k < 5; ++k)
+    if (mu[k] > 0) par |= 1 << k;
+  return par;
+}
+
+// Total magnification of the roots z flagged in img.
+double total(int img, const double* mu) {
+  double a = 0;
+  for (int k = 0; k < 5; ++k)
+    if (img >> k & 1) a += std::fabs(mu[k]);
+  return a;
+}
+
+TEST(FiniteContour, FollowedImagesStopAtACausticCrossing) {
+  test::fresh_state();
+  // Planet q = 1e-3 at separation 1.1; the source moves across a fold of the
+  // caustic along y. The crossing is bracketed to 1e-9 by bisection on the
+  // image count of the polynomial's roots (found afresh).
+  const BinaryFrame b = binary_frame(1.1, 0, 1e-3);
+  const auto count = [&](cplx zeta) {
+    cplx z[5];
+    int img = 0;
+    double mu[5];
+    point_magnification(b, zeta, z, false, img, mu);
+    return img == 31 ? 5 : 3;
+  };
+  const double x = 0.14486;
+  double ylo = -0.015, yhi = -0.006;
+  const int nlo = count(to_binary(b, x, ylo));
+  ASSERT_NE(nlo, count(to_binary(b, x, yhi)));
+  while (yhi - ylo > 1e-9) {
+    const double y = (ylo + yhi) / 2;
+    (count(to_binary(b, x, y)) == nlo ? ylo : yhi) = y;
+  }
+  const cplx side[2] = {to_binary(b, x, ylo), to_binary(b, x, yhi)};
+  const int three = nlo == 3 ? 0 : 1;  // the side with three images
+  // Into the five-image side the pair that appears is seen: no images there
+  // without the polynomial.
+  {
+    cplx z[5];
+    int img = 0;
+    double mu[5];
+    point_magnification(b, side[three], z, false, img, mu);
+    EXPECT_FALSE(follow_roots(b, side[1 - three], z, img, parity_bits(mu), mu));
+  }
+  // Out of it, along the fold's sides and far from the caustic, the images
+  // are followed (the pair that vanishes is dropped) and are those the
+  // polynomial gives.
+  struct Step {
+    const char* what;
+    cplx from, to;
+  };
+  const cplx up(0, 1e-6), far = to_binary(b, 0.3, 0.2);
+  const Step steps[] = {
+      {"out of the five-image side", side[1 - three],
+       side[three] + 1e4 * (side[three] - side[1 - three])},
+      {"lower side, away from the fold", side[0] - up, side[0] - 2.0 * up},
+      {"upper side, towards the fold", side[1] + 2.0 * up, side[1] + up},
+      {"far from the caustic", far, far + cplx(1e-3, -2e-3)},
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.what);
+    cplx z[5], want[5];
+    int img = 0, imgwant = 0;
+    double mu[5], muwant[5];
+    point_magnification(b, st.from, z, false, img, mu);
+    ASSERT_TRUE(follow_roots(b, st.to, z, img, parity_bits(mu), mu));
+    const double awant = point_magnification(b, st.to, want, false, imgwant, muwant);
+    EXPECT_EQ(__builtin_popcount(static_cast<unsigned>(img)),
+              __builtin_popcount(static_cast<unsigned>(imgwant)));
+    EXPECT_NE(img, 0);
+    // Positions to 1e-9; magnifications to 1e-7, as an image's last Newton
+    // step may be taken with E of the point before it.
+    EXPECT_NEAR(total(img, mu) / awant, 1, 1e-7);
+    for (int k = 0; k < 5; ++k) {
+      if (!(img >> k & 1)) continue;
+      double nearest = 1e300;
+      for (int j = 0; j < 5; ++j)
+        if (imgwant >> j & 1) nearest = std::min(nearest, std::abs(z[k] - want[j]));
+      EXPECT_LT(nearest, 1e-9) << "image " << k;
+    }
+  }
+}
+
 TEST(FiniteContour, LimbDarkeningChangesTheValueAtACaustic) {
   // At a fold crossing the darkened disk weights the caustic's side
   // differently: the values differ by far more than the tolerance.

@@ -12,10 +12,12 @@ namespace zolka {
 // the lens equation's polynomial there and what the contour needs of them.
 struct ContourNode {
   double psi = 0;             // angle on the limb, radians from the +x axis of the binary frame
+  std::complex<double> dir;   // exp(i psi)
   std::complex<double> z[5];  // the roots, binary frame, Einstein radii
   std::complex<double> t[5];  // dz/dpsi of each root that is an image
   int img = 0;                // bit j set: root j is an image
   int par = 0;                // bit j set: image j has positive parity
+  double sep2 = 0;            // smallest squared distance between two of the roots
   int next = 0;               // the node that follows in angle (index into fsnode_i)
   double area = 0;            // signed image area of the limb arc to next, Einstein radii^2
   double err = 0;             // error estimate of that area
