@@ -77,7 +77,7 @@ void reconnaissance_setup(const std::string& opt) {
   range(s.erbmag_t, s.ndata, lo1, hi1);
   say("Magnitude errors:", lo1, hi1);
   say("call premag, erbmag");
-  for (int i = 1; i <= s.ndata; ++i) s.erbmag_t(i) = erbmag(i, premag(s.hjd_t(i)));
+  for (int i = 1; i <= s.ndata; ++i) s.erbmag_t(i) = erbmag(i, premag_i(i));
   range(s.erbmag_t, s.ndata, lo1, hi1);
   say("Magnitude errors:", lo1, hi1);
 

@@ -4,14 +4,15 @@
 #include <cmath>
 #include <string>
 
-#include "fit/prediction.h"
-#include "lens/point_images.h"
-#include "lens/point_lens.h"
-#include "numeric/rounding.h"
 #include "core/print.h"
 #include "core/state.h"
 #include "core/text.h"
+#include "fit/prediction.h"
+#include "lens/point_images.h"
+#include "lens/point_lens.h"
+#include "model/peak.h"
 #include "model/time_axis.h"
+#include "numeric/rounding.h"
 
 namespace zolka {
 
@@ -146,7 +147,7 @@ void cxygrid(float x1, float x2, float y1, float y2, float xlo, float xhi, float
   float bplus = 0, bminus = 0;
   image_tracks();
   for (int i = 1; i <= s.ndata; ++i) {
-    const float sigma = erbmag(i, premag(s.hjd_t(i)));
+    const float sigma = erbmag(i, premag_i(i));
     const float w = kappa / sigma;
     const float bp = std::sqrt((2 * s.ap_t(i) - 1) * w);
     if (!square_outside(s.xp_t(i), s.yp_t(i), 2 * bp, limit)) {
@@ -177,7 +178,7 @@ void cxygrid(float x1, float x2, float y1, float y2, float xlo, float xhi, float
 
   const float dx = end_step(box.x1, box.x2, s.nxp);
   const float dy = end_step(box.y1, box.y2, s.nyp);
-  say("A:", atotl(s.y0), " dzsize:", bplus, bminus, " rpl:", r);
+  say("A:", peak_magnification(), " dzsize:", bplus, bminus, " rpl:", r);
   say("X:", s.nxp, box.x1, box.x2, dx, capped_nint(r / std::fabs(dx)));
   say("Y:", s.nyp, box.y1, box.y2, dy, capped_nint(r / std::fabs(dy)));
 }

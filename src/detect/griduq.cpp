@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/console.h"
 #include "core/print.h"
 #include "core/state.h"
 #include "core/text.h"
@@ -31,6 +34,9 @@ constexpr float maxlog = 38;
 
 // Parameters of every azimuth fit: baseline, t0, tE, impact parameter, blend.
 constexpr int nfitaz = 5;
+
+// Fits of the grid timed for its CPU forecast.
+constexpr int nforecast = 8;
 
 float pow10f(float x) {
   return std::pow(10.0f, x);
@@ -164,6 +170,20 @@ struct CellScan {
   std::unique_ptr<ModelStart> bestfit;
 };
 
+// The start of one azimuth's fit: the grid's start model with a planet of
+// mass ratio q at separation u and azimuth alpha (radians).
+void place_planet(const ModelStart& start, float u, float q, float alpha) {
+  ProgramState& s = state();
+  start.put(s);
+  s.upl = u;
+  s.qpl = q;
+  float x, y;
+  ua2xy(u, alpha, x, y);
+  // All four coordinate pairs follow the new position, so that whatever
+  // pair is primary, a later re-derivation gives this planet back.
+  setplxy(x, y);
+}
+
 // The fits of cell n at separation 10^plotx(i) and mass ratio 10^ploty(j):
 // one five-parameter fit per azimuth, each from the grid's start with the
 // planet held in place, and the cell's report. Runs on any thread, on that
@@ -181,15 +201,8 @@ void cellscan(int n, const ModelStart& start, CellScan& cell) {
   cell.kbest = 0;
   float b = 0;  // the cell's best so far
   for (int k = 1; k <= naz; ++k) {
-    start.put(s);
-    s.upl = u;
-    s.qpl = q;
     const float alpha = griduqazimuth(k, naz);
-    float x, y;
-    ua2xy(u, alpha, x, y);
-    // All four coordinate pairs follow the new position, so that whatever
-    // pair is primary, a later re-derivation gives this planet back.
-    setplxy(x, y);
+    place_planet(start, u, q, alpha);
     const float deg = rad2deg(alpha);
     say(" q", j, " /", ny, " u", i, " /", nx, " az", k, " /", naz, " deg", nint(deg));
     s.npfit = nfitaz;
@@ -381,6 +394,52 @@ void griduqprofile(Vec1<float>& prob, Vec1<float>& qlog) {
     prob(i) = relprob(b, s.pic1((jb - 1) * s.nx + i));
     qlog(i) = s.ploty(jb);
   }
+}
+
+double griduqfitseconds() {
+  ProgramState& s = state();
+  int nu, nq, naz;
+  griduqcounts(nu, nq, naz);
+  const double nfits = static_cast<double>(nu) * nq * naz;
+  if (!(nfits >= 1)) return 0;
+  // The samples run on a copy of the whole state, quietly, and leave the
+  // program as it was whatever happens in them.
+  struct Restore {
+    ProgramState& s;
+    const ProgramState kept;
+    std::ostringstream text;
+    explicit Restore(ProgramState& st) : s(st), kept(st) { console::capture(&text); }
+    ~Restore() {
+      console::capture(nullptr);
+      // A sample that stops the program shows why.
+      if (std::uncaught_exceptions() > 0) console::write(text.str());
+      s = kept;
+    }
+  } restore(s);
+  s.plpos = "XY";
+  s.muteamoebaplot = 1;
+  ModelStart start;
+  start.take(s);
+  const int m = static_cast<int>(std::min<double>(nforecast, nfits));
+  double seconds = 0;
+  for (int k = 0; k < m; ++k) {
+    // Sample k is fit number (k + 1/2) nfits / m of the grid, counted with
+    // the azimuth fastest and then u, so the samples spread over the cells
+    // and azimuths alike.
+    const double f = std::floor((k + 0.5) * nfits / m);
+    const double cell = std::floor(f / naz);
+    const int kaz = static_cast<int>(f - cell * naz) + 1;
+    const int j = static_cast<int>(std::floor(cell / nu)) + 1;
+    const int i = static_cast<int>(cell - (j - 1) * static_cast<double>(nu)) + 1;
+    place_planet(start, pow10f(griduqvalue(s.ulog1, s.ulog2, nu, i)),
+                 pow10f(griduqvalue(s.qlog1, s.qlog2, nq, j)), griduqazimuth(kaz, naz));
+    s.npfit = nfitaz;
+    int nits = 0;
+    float bof = 0;
+    fit1(nits, nfitaz, bof);
+    seconds += s.cpufit;
+  }
+  return seconds / m;
 }
 
 }  // namespace zolka

@@ -54,6 +54,15 @@ bool setgriduq_z(float deg1, float deg2, float ddeg);
 // first npfit parameters (savepar).
 bool griduqentry();
 
+// CPU seconds (of the calling thread) of one fit of the grid that the
+// current settings make, measured: the mean of up to 8 of the grid's own
+// five-parameter fits, the planet at cells and azimuths spread evenly over
+// the grid, each from the model as it stands. A fit with a planet costs far
+// more than one without (the binary-lens magnification), and its cost
+// varies over the grid. The fits run quietly on the state, which is put
+// back whole afterwards; 0 for an empty grid.
+double griduqfitseconds();
+
 // Calculation, first step: nx, ny, plotx, ploty and the plot ranges from the
 // current settings; sizes pic1 .. pic3 to the grid.
 void griduqaxes();

@@ -216,6 +216,8 @@ void hone(HoneOrder order) {
   }
   const float lref = badness_at(ntw);
   say("WITH NO planet, parameters:", std::max(nref, refpar), " -2lnL:", lref);
+  ModelStart reference;
+  reference.take(s);
   noplanetfit.put(s);
 
   // Every candidate starts from this whole state: the no-planet fit's lens,
@@ -224,6 +226,13 @@ void hone(HoneOrder order) {
   s.npfit = ntw;
   ModelStart start;
   start.take(s);
+  // A candidate whose planet changes next to nothing is not refitted: it
+  // stands on the reference's lens and error model with its planet, so that
+  // a planet that changes nothing comes out at lref, whatever error model
+  // the user gave. Without the error model among the refitted parameters
+  // the reference is the start.
+  const bool refmodel = nref >= errpar;
+  reference.planet = start.planet;
   cpu();
 
   // The candidates, chosen on the map as computed, before any is honed.
@@ -263,10 +272,15 @@ void hone(HoneOrder order) {
       float chi2 = 0;
       chi2calc(chi2, nd);
       float l = 0;
-      if (ntw > 0 && std::fabs(chi2 - s.chi2fit) / s.delchi2 > refit_share)
+      if (ntw > 0 && std::fabs(chi2 - s.chi2fit) / s.delchi2 > refit_share) {
         l = refit(ntw);
-      else
+      } else {
+        if (refmodel) {
+          reference.put(s);
+          setplua(std::pow(10.0f, s.ulog_u(c.i)), deg2rad(alpha));
+        }
         l = badness_at(ntw);
+      }
       // The pixel takes the refit's gain in -2 ln L over the no-planet fit.
       const float honed = s.chi2fit + (l - lref);
       s.c_ua(c.i, c.j) = honed;

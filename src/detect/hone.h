@@ -27,7 +27,11 @@ enum class HoneOrder { map, reversed };
 // than its start keeps the start. Candidates are ranked by their -2 ln
 // L, against the no-planet model's with as much of the error model fitted
 // (lref): the pixel takes chi2fit + (-2 ln L - lref), so that the map's
-// chi-square differences and the honed gains are one quantity. Each
+// chi-square differences and the honed gains are one quantity. A candidate
+// whose planet moves the start's chi-square by at most 2 % of delchi2 is not
+// refitted: it is evaluated on that reference model with its planet, so that
+// a planet that changes nothing comes out at lref whatever error model the
+// user gave. Each
 // candidate prints its map line and then its refitted planet, -2 ln L and
 // gain (positive: the planet fits better).
 //

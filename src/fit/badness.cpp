@@ -12,6 +12,7 @@
 #include "fit/prediction.h"
 #include "lens/point_lens.h"
 #include "model/current_site.h"
+#include "model/peak.h"
 #include "model/photometry.h"
 #include "numeric/stats.h"
 
@@ -118,7 +119,11 @@ void fitfsfb() {
 
 float prior() {
   ProgramState& s = state();
-  s.a0 = atotl(s.y0);
+  s.a0 = peak_magnification();
+  // The priors concern the lens: its peak is the point source's at u0 (the
+  // same as a0 for a point source). A source disk's lower, bounded peak
+  // would leave the A0 prior no hold on u0 inside the disk.
+  const float alens = atotl(s.y0);
   float p = 2 * std::log(s.te);
   if (s.siglogf > 0) {
     const float v = (std::log10(s.erbscl) - s.avglogf) / s.siglogf;
@@ -130,11 +135,11 @@ float prior() {
   }
   // Exponential density of log10 A0 with mean sigloga0; a negative mean has
   // no density (its logarithm is undefined), so it counts as no prior.
-  if (s.sigloga0 > 0) p += 2 * (std::log(s.sigloga0) + std::log10(s.a0) / s.sigloga0);
+  if (s.sigloga0 > 0) p += 2 * (std::log(s.sigloga0) + std::log10(alens) / s.sigloga0);
   // The peak inside the data: a Gaussian penalty in units of half the peak's
   // half-width beyond the first or last point.
   const float t0 = static_cast<float>(s.hjd0 - s.mjd0);
-  const float w = 0.5f * s.te * std::min(1.0f, std::max(0.001f, thalf(s.a0)));
+  const float w = 0.5f * s.te * std::min(1.0f, std::max(0.001f, thalf(alens)));
   const float e = std::max((t0 - s.tlast) / w, (s.tfirst - t0) / w);
   if (e > 0) p += e * e;
   if (s.sigbpos > 0 && s.sigbneg > 0) {

@@ -28,8 +28,10 @@ float abof(const float* p);
 
 // -2 ln of the priors (a 1/te density, Gaussians on log10 erbscl and log10 te,
 // an exponential on log10 A0, the peak inside the data, the split-Gaussian
-// blend ratio); sets a0 = atotl(y0). A non-positive sigloga0 switches the A0
-// prior off: its logarithm would not be defined.
+// blend ratio), with A0 = atotl(y0), the lens's peak for a point source, also
+// when rho > 0; sets a0 (the peak magnification, model/peak.h). A
+// non-positive sigloga0 switches the A0 prior off: its logarithm would not be
+// defined.
 float prior();
 
 // newpredat, then fitfsfb_l for every site, then subsidiaries.

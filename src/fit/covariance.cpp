@@ -11,6 +11,7 @@
 #include "fit/parameter_listing.h"
 #include "lens/finite_point.h"
 #include "lens/point_lens.h"
+#include "model/peak.h"
 #include "numeric/sort.h"
 
 namespace zolka {
@@ -120,11 +121,22 @@ namespace {
 constexpr double dustep = 1e-4;    // in u, relative to max(u, rho)
 constexpr double drhostep = 1e-4;  // in rho, relative to rho
 
+// The disk magnification a of the star alone at separation u >= 0 (source
+// radius rho > 0, limb darkening c) and its derivatives by u and by rho, by
+// central differences. A(u) is even in u, so the step below u = 0 takes
+// A(|u - h|).
+void disk_slopes(double u, double rho, double c, double& a, double& dadu, double& dadrho) {
+  const double h = dustep * std::max(u, rho);
+  const double hr = drhostep * rho;
+  a = fspl_disk(u, rho, c);
+  dadu = (fspl_disk(u + h, rho, c) - fspl_disk(std::fabs(u - h), rho, c)) / (2 * h);
+  dadrho = (fspl_disk(u, rho + hr, c) - fspl_disk(u, rho - hr, c)) / (2 * hr);
+}
+
 // For a source disk (rho > 0) the analytic point-lens derivatives do not
 // hold: a_t and the derivatives by t0, tE and u0 of every point become those
 // of the disk magnification of the star alone with the point's site's limb
-// darkening, by central differences in u, and drho(i) its derivative by rho.
-// A(u) is even in u, so the step below u = 0 takes A(|u - h|).
+// darkening (disk_slopes), and drho(i) its derivative by rho.
 void disk_derivatives(ProgramState& s, Vec1<float>& drho) {
   const double rho = s.rho;
   for (int l = 1; l <= s.nloc; ++l) {
@@ -132,18 +144,37 @@ void disk_derivatives(ProgramState& s, Vec1<float>& drho) {
     for (int i = s.it1_l(l); i <= s.it2_l(l); ++i) {
       const float tau = static_cast<float>((s.hjd_t(i) - s.hjd0) / s.te);
       const float u = std::sqrt(std::max(tau * tau + s.y0 * s.y0, 1e-20f));
-      const double h = dustep * std::max(static_cast<double>(u), rho);
-      const double hr = drhostep * rho;
-      s.a_t(i) = static_cast<float>(fspl_disk(u, rho, c));
-      const double d = (fspl_disk(u + h, rho, c) - fspl_disk(std::fabs(u - h), rho, c)) / (2 * h);
+      double a = 0, d = 0, dr = 0;
+      disk_slopes(u, rho, c, a, d, dr);
+      s.a_t(i) = static_cast<float>(a);
       s.dpspl_t(i) = static_cast<float>(d);
       s.dpspl_dt0_t(i) = static_cast<float>(-d * tau / (u * s.te));
       s.dpspl_dte_t(i) = static_cast<float>(-d * tau * tau / (u * s.te));
       s.dpspl_dy0_t(i) = static_cast<float>(d * s.y0 / u);
-      drho(i) =
-          static_cast<float>((fspl_disk(u, rho + hr, c) - fspl_disk(u, rho - hr, c)) / (2 * hr));
+      drho(i) = static_cast<float>(dr);
     }
   }
+}
+
+// The uncertainty of the peak magnification a0 of a source disk (site 1's
+// limb darkening) from the covariance of u0 and, when the fits free it, rho:
+//   var a0 = (da0/du0 sigu0)^2 + 2 da0/du0 da0/drho r sigu0 sigrho + (da0/drho sigrho)^2
+// with r their correlation, the slopes by the differences the fit's
+// derivatives use.
+float disk_siga0(const ProgramState& s, bool withrho) {
+  const double c = s.nloc >= 1 ? s.ld_l(1) : 0.0;
+  const double u = std::max(std::fabs(static_cast<double>(s.y0)), 1e-10);
+  double a = 0, dadu = 0, dadrho = 0;
+  disk_slopes(u, s.rho, c, a, dadu, dadrho);
+  const double g0 = s.y0 < 0 ? -dadu : dadu;  // da0/dy0
+  const double su = s.sigy0;
+  double var = g0 * su * g0 * su;
+  if (withrho) {
+    const double sr = s.sigrho;
+    const double r = s.cov_pp(s.kpar(5), s.kpar(6));
+    var += 2 * g0 * dadrho * r * su * sr + dadrho * sr * dadrho * sr;
+  }
+  return static_cast<float>(std::sqrt(std::max(var, 0.0)));
 }
 
 }  // namespace
@@ -296,7 +327,7 @@ void covcalc() {
   s.sigrho = withrho ? s.sig_p(4) : 0.0f;
   s.sigfs = s.sig_p(nlens + 1);
   s.sigf0 = s.sig_p(nlens + 2);
-  s.siga0 = std::fabs(dpspl(s.y0)) * s.sigy0;
+  s.siga0 = disk ? disk_siga0(s, withrho) : std::fabs(dpspl(s.y0)) * s.sigy0;
   const float f01 = s.nloc >= 1 ? s.fs_l(1) + s.fb_l(1) : 0.0f;
   s.sigm0 = f01 != 0 ? 1.0857362f * s.sigf0 / f01 : 0.0f;
 }

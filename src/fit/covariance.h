@@ -36,8 +36,10 @@ constexpr int maxinv = 500;  // largest matrix matinv inverts
 
 // Fills ncovdim, sig_p, cov_pp, sigt0, sigte, sigy0, sigrho, sigfs, sigf0,
 // siga0 and sigm0 (names and values of the parameters through shortparnames); prints
-// the determinant and the check of the inversion. Leaves a_t holding the
-// point-lens magnification of every point (the disk's for rho > 0).
+// the determinant and the check of the inversion. siga0 is the peak
+// magnification's uncertainty through u0 (and rho when the fits free it).
+// Leaves a_t holding the point-lens magnification of every point (the
+// disk's for rho > 0).
 void covcalc();
 // Inverts a (n x n, column-major, leading dimension n, double) in place by
 // Gauss-Jordan elimination with full pivoting; det = its determinant, formed

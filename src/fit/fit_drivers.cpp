@@ -18,6 +18,7 @@
 #include "fit/site_report.h"
 #include "lens/planet_geometry.h"
 #include "lens/point_lens.h"
+#include "model/peak.h"
 #include "model/stacks.h"
 #include "numeric/clock.h"
 
@@ -259,7 +260,7 @@ void fitsummary(int unit) {
   const std::size_t dat = event.find(".dat");
   if (dat != std::string::npos && dat > 0) event.erase(dat);
   std::string line = " " + event;
-  const float a0 = atotl(s.y0);
+  const float a0 = peak_magnification();
   const float b = std::max(s.b0, 0.0f);
   append_item(line, s.hjd0, "(f14.3)");
   append_item(line, s.te, "(f14.2)");

@@ -5,7 +5,6 @@
 
 #include "core/print.h"
 #include "core/state.h"
-#include "fit/fit_drivers.h"
 
 namespace zolka {
 
@@ -20,19 +19,6 @@ bool gridforecast(double nfits, double cpufit) {
        " s.  :(((.");
   diag("** Make the grid smaller, or raise the limit with E, code CPU.");
   return false;
-}
-
-double fitseconds() {
-  ProgramState& s = state();
-  if (s.cpufit > 0) return s.cpufit;
-  const ProgramState kept = s;
-  int nits = 0;
-  float bof = 0;
-  fit1(nits, 5, bof);
-  const float seconds = s.cpufit;
-  s = kept;
-  s.cpufit = seconds;
-  return seconds;
 }
 
 }  // namespace zolka

@@ -12,9 +12,4 @@ namespace zolka {
 // the caller then starts nothing.
 bool gridforecast(double nfits, double cpufit);
 
-// Processor seconds of one standard fit from the model as it stands: those
-// of the last fit made (cpufit), else those of one fit made now on a copy of
-// the state, which is put back after it.
-double fitseconds();
-
 }  // namespace zolka

@@ -7,6 +7,7 @@
 #include "core/state.h"
 #include "lens/planet_geometry.h"
 #include "lens/point_lens.h"
+#include "model/peak.h"
 #include "numeric/rounding.h"
 
 namespace zolka {
@@ -141,7 +142,7 @@ void desafe(const float* p) {
     // impact parameter: A0 stays at least one step above 1.
     const float a = std::max(std::pow(10.0f, p[2]) + 1, std::nextafter(1.0f, 2.0f));
     s.y0 = std::max(ainv(a), y0floor);
-    s.a0 = atotl(s.y0);
+    s.a0 = peak_magnification();
   }
   if (n >= 6 && !errors_held()) {
     s.sigmag0 = std::pow(10.0f, p[3]);

@@ -149,6 +149,26 @@ float preamp(double hjd) {
   return a;
 }
 
+float preamp_i(int i) {
+  ProgramState& s = state();
+  float tau;
+  const float a = amplification(s, s.hjd_t(i), tau, s.ld_l(s.loc_t(i)));
+  if (a < minmagnification) preamp_failure(s, s.hjd_t(i), tau, a);
+  return a;
+}
+
+float preflx_i(int i) {
+  const float a = preamp_i(i);
+  const ProgramState& s = state();
+  return s.fs * a + s.fb;
+}
+
+float premag_i(int i) {
+  const float a = preamp_i(i);
+  const ProgramState& s = state();
+  return s.smag0 + blendmag(a, s.b0);
+}
+
 float preflx(double hjd) {
   const ProgramState& s = state();
   const float a = preamp(hjd);
@@ -181,6 +201,13 @@ void diskcalc(int n, const float* xs, float ys) {
   if (!(s.rho > 0)) return;
   const float c = s.nloc >= 1 ? s.ld_l(1) : 0.0f;
   for (int i = 1; i <= n; ++i) s.a_t(i) = disk_amplification_at(s, xs[i - 1], ys, c);
+}
+
+void diskcalc_data(int n) {
+  ProgramState& s = state();
+  if (!(s.rho > 0)) return;
+  for (int i = 1; i <= n; ++i)
+    s.a_t(i) = disk_amplification_at(s, s.x_t(i), s.y0, s.ld_l(s.loc_t(i)));
 }
 
 void starcalc() {

@@ -35,6 +35,12 @@ float preamp(double hjd);
 float preflx(double hjd);
 // smag0 + blendmag(A, b0): the light curve on site 1's baseline and blend.
 float premag(double hjd);
+// The same three for data point i at its time hjd_t(i), the magnification
+// of a source disk with the limb darkening of the point's own site (for a
+// point source exactly preamp, preflx and premag at hjd_t(i)).
+float preamp_i(int i);
+float preflx_i(int i);
+float premag_i(int i);
 
 // Error bar in flux of point i when the model flux is f (see the head of the
 // file). Leaves site 1's values in the current-site copies syserr, sigmag0
@@ -60,6 +66,10 @@ void newpredat_flux();
 // 1's limb darkening (the plotted light curve is site 1's); nothing for a
 // point source, whose a_t the point-lens images (lcalc) already hold.
 void diskcalc(int n, const float* xs, float ys);
+// For a source disk (rho > 0): a_t(i) of the data points 1 .. n at the
+// source positions (x_t(i), y0), the planet included, each with its own
+// site's limb darkening; nothing for a point source.
+void diskcalc_data(int n);
 // a_t(i) of every data point for the star alone (no planet): psplcalc for a
 // point source, the disk magnification with the point's site's limb
 // darkening for rho > 0.

@@ -11,6 +11,7 @@
 #include "graphics/site_style.h"
 #include "lens/point_lens.h"
 #include "model/current_site.h"
+#include "model/peak.h"
 #include "numeric/rounding.h"
 
 namespace zolka {
@@ -51,7 +52,7 @@ std::string peak_line(const ProgramState& s) {
 std::string lens_line(ProgramState& s) {
   std::string t = "u\\d0\\u=";
   append_f(t, s.y0, s.y0 < 0.01f ? "(f11.4)" : s.y0 >= 0.1f ? "(f11.2)" : "(f11.3)");
-  s.a0 = atotl(s.y0);
+  s.a0 = peak_magnification();
   append(t, "A\\d0\\u=");
   append_magnification(t, s.a0, 100, 1000);
   s.delmag = 2.5f * std::log10(s.a0);

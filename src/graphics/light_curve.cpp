@@ -122,7 +122,7 @@ void model_curve(float xmn, float xmx) {
 
 void point_magnitude(int i, float ffl, float& m, float& faint, float& bright) {
   const ProgramState& s = state();
-  const float p = preflx(s.hjd_t(i));
+  const float p = preflx_i(i);
   const float f = corflx(i);
   const float e = erbcorflx(i, p);
   m = tomag(std::max(ffl, f));

@@ -17,6 +17,7 @@
 #include "lens/point_images.h"
 #include "lens/point_lens.h"
 #include "model/current_site.h"
+#include "model/peak.h"
 #include "model/photometry.h"
 
 namespace zolka {
@@ -128,8 +129,10 @@ void fsfbplot() {
 void aaplot() {
   ProgramState& s = state();
   say("aaplot ****************");
-  s.a0 = atotl(s.y0);
-  float h = thalf_u0(s.y0);
+  s.a0 = peak_magnification();
+  // A source disk peaks lower and wider than a point: its half-width is taken
+  // as that of the point source with the same peak.
+  float h = s.rho > 0 ? thalf(s.a0) : thalf_u0(s.y0);
   // A source right behind the lens peaks without bound: the window is then
   // chosen as for a peak of 5, like one not positive.
   const bool bounded = s.a0 > 0 && std::isfinite(s.a0);
@@ -153,7 +156,7 @@ void aaplot() {
     say("I0", s.smag0, " f0", f0, " fs", fs, " fb", fb, " b0", s.b0);
     xcalc();
     lcalc(n, &s.x_t(1), s.y0);
-    diskcalc(n, &s.x_t(1), s.y0);
+    diskcalc_data(n);
     float big = s.a0, small = std::min(0.0f, s.b0);
     for (int i = 1; i <= n; ++i) {
       const float x = s.x_t(i);
@@ -162,7 +165,7 @@ void aaplot() {
       star_slope(u, s.ld_l(s.loc_t(i)), a, d);
       slope(i) = u > 0 ? x * d / u : 0;
       obs(i) = corflx(i) / fs - s.b0;
-      err(i) = erbcorflx(i, preflx(s.hjd_t(i))) / fs;
+      err(i) = erbcorflx(i, preflx_i(i)) / fs;
       if (slope(i) >= ymn && slope(i) <= ymx) {
         big = std::max(big, obs(i));
         small = std::min(small, obs(i));

@@ -153,7 +153,7 @@ void rplot() {
     float m = 0;
     point_magnitude(i, ffl, m, e1(i), e2(i));
     x(i) = axis_time(s, i);
-    y(i) = m - premag(s.hjd_t(i));
+    y(i) = m - premag_i(i);
   }
   say("Chi2:", chi2, " DelChi2:", dchi2);
   say("Zero: t0", s.t0, " te", s.te, " tbeg", s.tbeg, " tend", s.tend);

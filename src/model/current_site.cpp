@@ -2,9 +2,10 @@
 
 #include <cmath>
 
-#include "lens/point_lens.h"
 #include "core/print.h"
 #include "core/state.h"
+#include "lens/point_lens.h"
+#include "model/peak.h"
 #include "model/photometry.h"
 
 namespace zolka {
@@ -85,7 +86,7 @@ void subsidiaries_l(int l) {
 void subsidiaries() {
   ProgramState& s = state();
   for (int l = 1; l <= s.nloc; ++l) subsidiaries_l(l);
-  s.a0 = atotl(s.y0);
+  s.a0 = peak_magnification();
   // Without sites there is no site 1 to take the baseline from; the empty row's
   // zero flux would otherwise stop the program in tomag.
   if (s.nloc < 1) return;

@@ -5,6 +5,7 @@
 #include "core/format.h"
 #include "core/state.h"
 #include "lens/point_lens.h"
+#include "model/peak.h"
 #include "model/photometry.h"
 #include "numeric/calendar.h"
 
@@ -27,7 +28,7 @@ void now(int& iyr, int& imon, int& iday, int& ihr, int& imin, int& isec) {
   s.xnow = static_cast<float>((s.hjdnow - s.hjd0) / s.te);
   s.tnow = static_cast<float>(s.hjdnow - s.mjd0);
   s.unow = std::sqrt(s.y0 * s.y0 + s.xnow * s.xnow);
-  s.anow = atotl(s.unow);
+  s.anow = star_magnification(s.unow);
   s.smagnow = s.smag0 + blendmag(s.anow, s.b0);
 }
 

@@ -1,8 +1,9 @@
 #include "model/startup.h"
 
+#include "core/state.h"
 #include "lens/planet_geometry.h"
 #include "lens/point_lens.h"
-#include "core/state.h"
+#include "model/peak.h"
 
 namespace zolka {
 
@@ -18,7 +19,7 @@ void initparms() {
   s.te = 1;
   s.t0 = static_cast<float>(s.hjd0 - s.mjd0);
   s.y0 = 0.35f;
-  s.a0 = atotl(s.y0);
+  s.a0 = peak_magnification();
   s.qpl = 0.001f;
   // The start position places the planet far away, where it has no effect.
   s.xpl = parkedxpl;

@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "lens/point_lens.h"
-#include "numeric/rounding.h"
 #include "core/format.h"
 #include "core/print.h"
 #include "core/state.h"
 #include "core/text.h"
+#include "lens/point_lens.h"
 #include "model/now.h"
+#include "model/peak.h"
+#include "numeric/rounding.h"
 
 namespace zolka {
 
@@ -42,7 +43,7 @@ std::string nowmark() {
 
 void timeaxis(float& xmn, float& xmx, std::string& xlabel) {
   ProgramState& s = state();
-  s.a0 = atotl(s.y0);
+  s.a0 = peak_magnification();
   const float th = thalf(s.a0);
   s.t0 = static_cast<float>(s.hjd0 - s.mjd0);
   say("timeaxis ****** a0", s.a0, " th=", th, " x", s.te, " =", s.te * th);

@@ -15,6 +15,7 @@
 #include "fit/parameter_listing.h"
 #include "lens/point_lens.h"
 #include "model/current_site.h"
+#include "model/peak.h"
 #include "model/stacks.h"
 #include "noise/probability.h"
 #include "numeric/clock.h"
@@ -213,7 +214,7 @@ void gridfits() {
 void report() {
   ProgramState& s = state();
   s.t0 = static_cast<float>(s.hjd0 - s.mjd0);
-  s.a0 = atotl(s.y0);
+  s.a0 = peak_magnification();
   say("-----------------------------------");
   say("grid best", s.blendgrid.best, " b", s.b0, " f", s.b0 / (s.b0 + 1));
   say(s.te, " t0", s.t0, " y0", s.y0, s.a0);

@@ -18,6 +18,7 @@
 #include "lens/planet_geometry.h"
 #include "lens/point_lens.h"
 #include "model/current_site.h"
+#include "model/peak.h"
 #include "numeric/angles.h"
 
 namespace zolka {
@@ -88,19 +89,25 @@ void edit_t0() {
   say(s.mjd0, " +", s.t0, " =", s.hjd0);
 }
 
-// The peak magnification, through the impact parameter that gives it. A
-// magnification so large that the impact parameter rounds to 0 in 32 bits is
-// not taken (y0 stays positive, as every other way of setting it demands).
+// The peak magnification, through the impact parameter that gives it (a
+// source disk's peak for rho > 0). A magnification so large that the impact
+// parameter rounds to 0 in 32 bits is not taken (y0 stays positive, as every
+// other way of setting it demands), nor one above what the source disk can
+// reach.
 void edit_a0() {
   ProgramState& s = state();
-  const float a = atotl(s.y0);
+  const float a = peak_magnification();
   float x = a;
   inqr("peak magnification A_0", a, x);
   if (x == a || !(x > 1)) return;
-  const float y0 = ainv(x);
-  if (!(y0 > 0)) return;
+  const float y0 = peak_impact(x);
+  if (!(y0 > 0)) {
+    if (s.rho > 0)
+      say("A source disk of radius", s.rho, " peaks at most at A0 =", star_magnification(0));
+    return;
+  }
   s.y0 = y0;
-  s.a0 = atotl(s.y0);
+  s.a0 = peak_magnification();
 }
 
 void edit_y0() {
@@ -109,7 +116,7 @@ void edit_y0() {
   inqr("impact parameter y_0", s.y0, y0);
   if (y0 != s.y0 && y0 > 0) {
     s.y0 = y0;
-    s.a0 = atotl(s.y0);
+    s.a0 = peak_magnification();
   }
 }
 
@@ -139,7 +146,10 @@ void edit_priors() {
 void edit_rho() {
   ProgramState& s = state();
   say("rho = source radius (R_E units); 0 = point source.");
+  const float rho = s.rho;
   ask_real("source radius rho", s.rho, [](float r) { return r >= 0 && std::isfinite(r); });
+  // The peak magnification is the source disk's.
+  if (s.rho != rho) s.a0 = peak_magnification();
 }
 
 // Whether every fit also frees log10 rho; the current answer is the default.
@@ -301,6 +311,7 @@ bool editsiteparm(int l, const std::string& w) {
   } else if (w == "LD") {
     ask_real("Limb darkening coefficient (0..1) ", s.ld_l(l),
              [](float c) { return c >= 0 && c <= 1; });
+    if (s.rho > 0) s.a0 = peak_magnification();
   } else {
     return false;
   }
@@ -437,7 +448,7 @@ void editlens() {
   s.smag0 = v[2];
   // The peak magnification follows the new impact parameter at once, so that
   // the listings show the lens as it now is.
-  s.a0 = atotl(s.y0);
+  s.a0 = peak_magnification();
 }
 
 void editplanet(std::string_view code) {
@@ -533,7 +544,7 @@ void edittimes() {
 
   // The plot window's unit: the peak's half-width to the power 0.75, at least
   // a day, as the time axis of the plots uses it.
-  s.a0 = atotl(s.y0);
+  s.a0 = peak_magnification();
   const float th = thalf(s.a0);
   const float twin = th > 0 ? std::max(1.0f, s.te * std::pow(th, 0.75f)) : 1.0f;
   say("thalf=", s.te * th, " twin=", twin);

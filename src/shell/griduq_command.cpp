@@ -57,7 +57,7 @@ void askgrid(const char* range, const char* step, float lo, float hi, float d,
 void calculate() {
   int nu, nq, naz;
   griduqcounts(nu, nq, naz);
-  if (!gridforecast(static_cast<double>(nu) * nq * naz, fitseconds())) return;
+  if (!gridforecast(static_cast<double>(nu) * nq * naz, griduqfitseconds())) return;
   griduqaxes();
   griduqpage();
   griduqcalc(griduqpanel);

@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -118,7 +119,8 @@ std::string last_diagnostic(const std::string& text) {
   return diag.empty() ? last : diag;
 }
 
-// The u,a map and its header as a FITS image.
+}  // namespace
+
 bool write_map_fits(const Survey& sv, const Task& t, const std::string& fitline, std::string& why) {
   const ProgramState& s = state();
   const int nu = s.nup, na = s.nap;
@@ -162,8 +164,17 @@ bool write_map_fits(const Survey& sv, const Task& t, const std::string& fitline,
   for (int k = 1; k <= s.nthresh; ++k)
     im.cards.push_back(card("THRESH" + std::to_string(k), s.thresh(k), "threshold, delta chi2"));
   im.cards.push_back(card("FIT", fitline, "the fit before the map"));
+  // A map of a source disk states its radius, as the map file's MAPRHO line
+  // does; a point source's header has no such card.
+  if (s.rhomap > 0) {
+    const auto q = std::find_if(im.cards.begin(), im.cards.end(),
+                                [](const Card& c) { return c.key == "MASSQ"; });
+    im.cards.insert(q + 1, card("RHO", s.rhomap, "source radius of the map, R_E"));
+  }
   return write_fits_image(fits_path(sv, t), im, why);
 }
+
+namespace {
 
 // The result file: what made it, the fit, the map summary and the curves.
 std::string result_text(const Task& t, const std::string& fitline, double cpu, double mapcpu) {

@@ -19,6 +19,12 @@ void fresh_analysis();
 // load's own text goes nowhere.
 bool loadable(const Event& e, std::string& why);
 
+// Writes the u,a map of the state and its header (the task, its settings,
+// the fit before the map, a RHO card with the map's source radius when it was
+// made with a source disk) as the task's FITS image, whole or not at all;
+// false with why when it cannot.
+bool write_map_fits(const Survey& sv, const Task& t, const std::string& fitline, std::string& why);
+
 struct TaskOutcome {
   double cpu = 0;       // CPU seconds of the task
   double mapcpu = 0;    // of its map

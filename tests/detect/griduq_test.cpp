@@ -5,6 +5,7 @@
 #include "detect/griduq.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cmath>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "core/state.h"
 #include "fit/badness.h"
+#include "fit/fit_drivers.h"
 #include "fit/planet_fixture.h"
 #include "lens/planet_geometry.h"
 #include "model/startup.h"
@@ -376,6 +378,62 @@ TEST(Griduq, ThePlanetsCellIsTheBestForAnyLayoutOfTheGrid) {
     planet.push_back(s.pic1(g.planet_cell));
   }
   EXPECT_EQ(planet[0], planet[1]);
+}
+
+// Processor seconds of the whole process (every thread), user and system.
+double process_cpu() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         1e-6 * static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+}
+
+// The CPU forecast comes from fits with the planet, measured before the
+// grid on the grid's own cells: after a fit without a planet (whose CPU time
+// an older forecast took) the forecast of a tiny grid is within a factor of
+// 3 of the CPU time the grid then takes. The measuring fits print nothing
+// and leave the state as it was.
+TEST(Griduq, ForecastComesFromFitsWithThePlanet) {
+  test::TempDir here(true);  // the fits write their summary to fort.20 there
+  load_event();
+  ProgramState& s = state();
+  s.nthreads = 1;
+  const float lu = std::log10(utrue), lq = std::log10(qtrue);
+  ASSERT_TRUE(setgriduq_u(lu - 0.15f, lu + 0.45f, 0.6f));
+  ASSERT_TRUE(setgriduq_q(lq - 1.5f, lq + 0.5f, 2));
+  ASSERT_TRUE(setgriduq_z(0, 360, 120));
+  test::CapturedConsole console;
+  int nits = 0;
+  float bof = 0;
+  s.qpl = 0;
+  fit1(nits, 5, bof);
+  s.qpl = qtrue;
+  ASSERT_TRUE(griduqentry());
+  const ProgramState before = s;
+  const std::string printed = console.output();
+  const double perfit = griduqfitseconds();
+  EXPECT_EQ(console.output(), printed);
+  EXPECT_EQ(s.cpufit, before.cpufit);
+  EXPECT_EQ(s.qpl, before.qpl);
+  EXPECT_EQ(s.xpl, before.xpl);
+  EXPECT_EQ(s.te, before.te);
+  EXPECT_EQ(s.hjd0, before.hjd0);
+  EXPECT_EQ(s.plpos, before.plpos);
+
+  int nu = 0, nq = 0, naz = 0;
+  griduqcounts(nu, nq, naz);
+  ASSERT_EQ(nu * nq * naz, 16);
+  const double forecast = 16 * perfit;
+  griduqaxes();
+  const double cpu0 = process_cpu();
+  griduqcalc({});
+  const double actual = process_cpu() - cpu0;
+  RecordProperty("forecast", std::to_string(forecast));
+  RecordProperty("actual", std::to_string(actual));
+  RecordProperty("noplanet_forecast", std::to_string(16 * before.cpufit));
+  ASSERT_GT(actual, 0);
+  EXPECT_LT(forecast, 3 * actual);
+  EXPECT_GT(forecast, actual / 3);
 }
 
 TEST(Griduq, PlanetStaysPutWhateverPairIsPrimary) {

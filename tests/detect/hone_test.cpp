@@ -331,9 +331,9 @@ TEST_F(Honing, NineTweaksRecoverTheSimulatedErrorScales) {
 // logarithm, never by chi-square, which they always lower. The user's error
 // bars are three times too large; the candidate at the planet is refitted
 // with its error model freed, while a second one, far out where its planet
-// changes nothing, is not refitted and keeps the inflated scales: its
-// chi-square is far below the first's, its -2 ln L far above. H picks the
-// planet.
+// changes nothing, is not refitted: measured on the start's inflated scales
+// its chi-square is far below the first's, and it comes out at the no-planet
+// reference's -2 ln L, far above the planet's. H picks the planet.
 TEST_F(Honing, CandidatesAreRankedByMinusTwoLnLNotChiSquare) {
   test::TempDir dir(true);
   handmapped_state(true, true, {}, 3.0f);
@@ -379,6 +379,40 @@ TEST_F(Honing, CandidatesAreRankedByMinusTwoLnLNotChiSquare) {
   int nd = 0;
   chi2calc(chi2_best, nd);
   EXPECT_LT(chi2_far, 0.5f * chi2_best);
+}
+
+// A candidate whose planet changes next to nothing is not refitted; with the
+// user's error bars three times too large it must still come out at the
+// no-planet reference's -2 ln L (the reference fits the error model, so the
+// start's inflated bars would cost some 2 n ln 3 more), and so not count as
+// a position where a planet would have been seen. The event has no planet;
+// the one candidate lies far out (hand-made map), every other pixel 10 above
+// the no-planet fit.
+TEST_F(Honing, UnrefittedCandidateComesOutAtTheReferenceWhateverTheUsersErrorModel) {
+  test::TempDir dir(true);
+  handmapped_state(false, false, {}, 3.0f);
+  ProgramState& s = state();
+  const int ifar = s.nup - 1, jfar = 2;
+  s.chi2_12((jfar - 1) * s.n_1 + ifar) = s.chi2ref - 50 * s.delchi2;
+  stowgrid("UA");
+  const std::string out = hone_now("");
+  ASSERT_EQ(test::occurrences(out, "----------------------------------------"), 1) << out;
+  // The candidate's two lines; the second has its -2 ln L and its gain over
+  // the reference after "DChi2".
+  std::vector<std::string> cand;
+  for (const std::string& line : test::lines_of(out))
+    if (has_text(line, " DChi2")) cand.push_back(line);
+  ASSERT_EQ(cand.size(), 2u) << out;
+  std::istringstream in(cand[1].substr(cand[1].find("DChi2") + 5));
+  float gain = 0;
+  in >> gain;
+  RecordProperty("gain", std::to_string(gain));
+  // The far planet moves the start's chi-square by under 2 % of delchi2; on
+  // the reference's error bars, about 3 times smaller, by at most 9 times
+  // that.
+  EXPECT_LT(std::fabs(gain), 9 * 0.02f * s.delchi2) << cand[1];
+  // No position counts as one where the planet would have been seen.
+  for (int k = 1; k <= s.nup; ++k) EXPECT_EQ(s.pdet_u(k), 0) << "u pixel " << k;
 }
 
 // OB03235's published planet (q = 0.0039, u = 1.12, alpha = -43 degrees) as

@@ -1,24 +1,32 @@
 // Fits of a finite source: the radius freed on top of the other parameters
 // (RF), its uncertainty from the covariance, the summary line's last column,
-// and the real high-magnification event KB08310.
+// the peak magnification and the per-site magnifications the plots show, and
+// the real high-magnification event KB08310.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/state.h"
 #include "fit/badness.h"
+#include "fit/captions.h"
 #include "fit/covariance.h"
 #include "fit/fit_drivers.h"
 #include "fit/fit_fixture.h"
 #include "fit/guess.h"
 #include "fit/packing.h"
 #include "fit/prediction.h"
+#include "lens/finite_point.h"
+#include "lens/point_images.h"
+#include "lens/point_lens.h"
 #include "lightcurve/ingest.h"
+#include "model/current_site.h"
+#include "model/photometry.h"
 #include "support/support.h"
 
 namespace zolka {
@@ -157,6 +165,133 @@ TEST(FiniteFit, HeldRadiusIsNotFitted) {
   EXPECT_EQ(s.ncovdim, 2 * s.nloc + 3);
   EXPECT_EQ(s.sigrho, 0);
   EXPECT_GT(s.sigy0, 0);
+}
+
+// The mean of Paczynski's A over a source disk of radius rho with linear
+// limb darkening c whose centre lies u < rho from the lens, by brute force:
+// the midpoint rule in polar coordinates about the lens (area element
+// r dr dphi, so the integrand A(r) r = (r^2 + 2)/sqrt(r^2 + 4) is smooth),
+// each ray from the lens to the limb in n equal steps. The darkening's
+// square root at the limb limits it to about n^-1.5 relative.
+double brute_disk(double u, double rho, double c, int n = 2000) {
+  double num = 0, den = 0;
+  for (int k = 0; k < n; ++k) {
+    const double phi = (k + 0.5) * 2 * std::numbers::pi / n;
+    const double b = u * std::cos(phi);
+    const double rlimb = b + std::sqrt(b * b + rho * rho - u * u);
+    const double dr = rlimb / n;
+    for (int j = 0; j < n; ++j) {
+      const double r = (j + 0.5) * dr;
+      const double d2 = r * r - 2 * r * b + u * u;  // squared distance to the disk's centre
+      const double w = 1 - c * (1 - std::sqrt(std::max(0.0, 1 - d2 / (rho * rho))));
+      num += w * (r * r + 2) / std::sqrt(r * r + 4) * dr;
+      den += w * r * dr;
+    }
+  }
+  return num / den;
+}
+
+// The crossing's model at the simulated truth, with limb darkening 0.6 at
+// site 1 and none at site 2, its fluxes fitted and rho among the fitted
+// parameters of the covariance.
+void crossing_at_truth() {
+  const sim::SimEvent ev = crossing();
+  reset_state();
+  sim::store_event(ev);
+  ProgramState& s = state();
+  s.qpl = 0;
+  s.hjd0 = 2450000 + ev.t0;
+  s.t0 = static_cast<float>(s.hjd0 - s.mjd0);
+  s.te = ev.te;
+  s.y0 = ev.u0;
+  s.rho = ev.rho;
+  s.fitrho = true;
+  s.ld_l(1) = 0.6f;
+  s.ld_l(2) = 0;
+  // The covariance's places of t0, tE and u0, as every fit leaves them.
+  s.kpar(3) = 1;
+  s.kpar(4) = 2;
+  s.kpar(5) = 3;
+  fitfsfb();
+  setsite(1);
+}
+
+// The peak magnification of a source disk that the lens lies inside (u0 =
+// 0.02, rho = 0.06) is the disk's at u0, well below the point source's (50),
+// in the model, in the titles and in its uncertainty; the uncertainty comes
+// from the covariance of u0 and rho through the slopes of the disk's
+// magnification. Reference slopes: five-point differences of the disk
+// routine at a step ten times the covariance's.
+TEST(FiniteFit, PeakMagnificationOfADisk) {
+  test::CapturedConsole console;
+  crossing_at_truth();
+  ProgramState& s = state();
+  subsidiaries();
+  const double rho = s.rho, u0 = s.y0, c1 = 0.6;
+  const double tol = 1e-4;  // the brute-force mean's limb error, relative
+  const double peak = brute_disk(u0, rho, c1);
+  EXPECT_NEAR(s.a0, peak, tol * peak);
+  EXPECT_LT(s.a0, 0.8f * atotl(s.y0));
+  // The title shows three significant digits: within half the last.
+  std::string t;
+  title_a0(t);
+  ASSERT_EQ(t.substr(0, 3), "A0=") << t;
+  EXPECT_NEAR(std::stod(t.substr(3)), peak, 0.5 * std::pow(10, std::floor(std::log10(peak)) - 2))
+      << t;
+
+  chi2calc(s.chi2fit, s.ndfit);
+  covcalc();
+  ASSERT_EQ(s.name_p(3), "u0");
+  ASSERT_EQ(s.name_p(4), "rho");
+  ASSERT_GT(s.sigy0, 0);
+  ASSERT_GT(s.sigrho, 0);
+  const auto slope = [](auto f, double x, double h) {
+    return (f(x - 2 * h) - 8 * f(x - h) + 8 * f(x + h) - f(x + 2 * h)) / (12 * h);
+  };
+  const double h = 1e-3 * rho;
+  const double gu = slope([&](double u) { return fspl_disk(u, rho, c1); }, u0, h);
+  const double gr = slope([&](double r) { return fspl_disk(u0, r, c1); }, rho, h);
+  const double su = s.sig_p(3), sr = s.sig_p(4), r = s.cov_pp(3, 4);
+  const double ref = std::sqrt(gu * gu * su * su + 2 * gu * gr * r * su * sr + gr * gr * sr * sr);
+  EXPECT_NEAR(s.siga0, ref, 1e-3 * ref);
+  const double point = std::fabs(dpspl(s.y0)) * s.sigy0;
+  EXPECT_GT(std::fabs(s.siga0 - point), 0.2 * s.siga0) << point;
+}
+
+// Each data point's magnification, as the residuals, error bars and phase
+// plot show it, is the disk's with the limb darkening of the point's own
+// site: two points inside the crossing, one of each site, against the
+// brute-force mean; the site-1 coefficient would be wrong by more than the
+// tolerance for the site-2 point, and site 2's for the site-1 point.
+TEST(FiniteFit, DataPointsUseTheirOwnSitesLimbDarkening) {
+  test::CapturedConsole console;
+  crossing_at_truth();
+  ProgramState& s = state();
+  newpredat();
+  xcalc();
+  diskcalc_data(s.ndata);
+  const double tol = 1e-4;  // the brute-force mean's limb error, relative
+  for (int l = 1; l <= 2; ++l) {
+    // The site's point nearest the disk's centre, where the darkening
+    // matters most.
+    const auto u_of = [&](int k) {
+      const double tau = (s.hjd_t(k) - s.hjd0) / s.te;
+      return std::sqrt(tau * tau + double(s.y0) * s.y0);
+    };
+    int i = s.it1_l(l);
+    for (int k = s.it1_l(l); k <= s.it2_l(l); ++k)
+      if (u_of(k) < u_of(i)) i = k;
+    ASSERT_LT(u_of(i), 0.5 * s.rho) << "site " << l;
+    const double u = u_of(i);
+    const double own = brute_disk(u, s.rho, s.ld_l(l));
+    const double other = brute_disk(u, s.rho, s.ld_l(3 - l));
+    SCOPED_TRACE("site " + std::to_string(l) + " u " + std::to_string(u));
+    EXPECT_GT(std::fabs(own - other), 10 * tol * own);
+    EXPECT_NEAR(preamp_i(i), own, tol * own);
+    EXPECT_NEAR(s.a_t(i), own, tol * own);
+    EXPECT_FLOAT_EQ(premag_i(i), s.smag0 + blendmag(preamp_i(i), s.b0));
+    EXPECT_FLOAT_EQ(preflx_i(i), s.fs * preamp_i(i) + s.fb);
+  }
 }
 
 // KB08310 (MOA-2008-BLG-310; Janczak et al. 2010: tE = 11.14 d, u0 = 0.0030,

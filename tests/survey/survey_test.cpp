@@ -16,8 +16,11 @@
 #include <thread>
 #include <vector>
 
+#include "core/state.h"
+#include "model/startup.h"
 #include "support/support.h"
 #include "support/survey_support.h"
+#include "survey/task_run.h"
 
 namespace zolka {
 namespace {
@@ -218,6 +221,66 @@ double fits_key(fitsfile* f, const char* key) {
   fits_read_key(f, TDOUBLE, key, &v, nullptr, &st);
   EXPECT_EQ(st, 0) << key;
   return v;
+}
+
+// A task's FITS map of a source disk states the map's radius in a RHO card
+// (after MASSQ); a point source's map has none, its header as it was.
+TEST(SurveyMapFits, DiskMapHeaderStatesTheSourceRadius) {
+  TempDir dir;
+  survey::Survey sv;
+  sv.output = dir.path().string();
+  fs::create_directories(dir.path() / "maps");
+  survey::Event e;
+  e.name = "OB08102";
+  e.data = "OB08102.dat";
+  survey::Task t;
+  t.number = 1;
+  t.event = &e;
+  t.q = 0.01;
+  t.name = "OB08102_q200";
+  for (const float rho : {0.0f, 0.0042f}) {
+    SCOPED_TRACE("rho " + std::to_string(rho));
+    test::CapturedConsole console;
+    reset_state();
+    ProgramState& s = state();
+    s.nup = 2;
+    s.nap = 3;
+    s.ulog_u.assign(2, 0);
+    s.ulog_u(2) = 0.1f;
+    s.ap_a.assign(3, 0);
+    s.ap_a(2) = 120;
+    s.ap_a(3) = 240;
+    s.c_ua.resize(2, 3, 500);
+    s.qpl = 0.01f;
+    s.rhomap = rho;
+    std::string why;
+    ASSERT_TRUE(survey::write_map_fits(sv, t, "parameters 5", why)) << why;
+    fitsfile* f = nullptr;
+    int st = 0;
+    fits_open_image(&f, (dir.path() / "maps" / "OB08102_q200.fits").c_str(), READONLY, &st);
+    ASSERT_EQ(st, 0);
+    double v = 0;
+    char comment[FLEN_COMMENT] = {};
+    fits_read_key(f, TDOUBLE, "RHO", &v, comment, &st);
+    if (rho > 0) {
+      EXPECT_EQ(st, 0);
+      EXPECT_NEAR(v, rho, 1e-7 * rho);
+      EXPECT_STREQ(comment, "source radius of the map, R_E");
+      // The card follows the mass ratio's.
+      int nkeys = 0, kq = 0, kr = 0;
+      char card[FLEN_CARD] = {};
+      fits_read_card(f, "MASSQ", card, &st);
+      fits_get_hdrpos(f, &nkeys, &kq, &st);
+      fits_read_card(f, "RHO", card, &st);
+      fits_get_hdrpos(f, &nkeys, &kr, &st);
+      EXPECT_EQ(st, 0);
+      EXPECT_EQ(kr, kq + 1);
+    } else {
+      EXPECT_EQ(st, KEY_NO_EXIST);
+    }
+    st = 0;
+    fits_close_file(f, &st);
+  }
 }
 
 TEST(SurveyRun, TaskCurveEqualsTheInteractiveProbabilityFile) {

@@ -13,7 +13,7 @@ struct ModelState {
   float t0 = 0;       // hjd0 - mjd0, days; refreshed wherever hjd0 or mjd0 change
   float te = 0;       // Einstein-radius crossing time, days
   float y0 = 0;       // impact parameter, Einstein radii
-  float a0 = 0;       // peak magnification, the point-lens magnification at y0
+  float a0 = 0;       // peak magnification at y0, of the source disk when rho > 0 (model/peak.h)
   float rho = 0;      // source radius, Einstein radii; 0 is a point source
   float smag0 = 0;    // baseline magnitude (source plus blend) of site 1, mag
   float b0 = 0;       // blend ratio fb/fs of the current site (site 1 for the lens model)

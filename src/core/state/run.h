@@ -28,7 +28,7 @@ struct RunState {
   float tnow = 0;     // hjdnow - mjd0, days
   float xnow = 0;     // (hjdnow - hjd0)/te
   float unow = 0;     // source-lens separation now, Einstein radii
-  float anow = 0;     // point-lens magnification now
+  float anow = 0;     // magnification of the star alone now (of the source disk when rho > 0)
   float smagnow = 0;  // model magnitude of site 1 now, mag
 
   float cpulast = -1;  // processor seconds at the previous cpu() reading; -1 before the first
