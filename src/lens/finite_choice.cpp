@@ -16,11 +16,12 @@ constexpr double dpi = 3.14159265358979323846;
 constexpr int ncaustic = 1024;       // phases of the critical curve sampled per lens
 constexpr int boxsize = 16;          // caustic points per bounding box
 constexpr double farradii = 2;       // the approximation needs the caustic this many radii away
-constexpr double approxtol = 1e-5;   // largest estimated error of the approximation, relative
+constexpr double approxtol = 3e-5;   // largest estimated error of the approximation, relative
 constexpr double contourtol = 2e-5;  // error the contour aims at, relative
 constexpr double annulustol = 6e-5;  // ... for the inner annuli (weighed less)
 constexpr double annulitol = 1e-4;   // error the sum of uniform disks aims at, relative
 constexpr int maxpanels = 16;        // Simpson panels of the annuli (each split costs 2 contours)
+constexpr double smoothradii = 1.1;  // the profile rules need the caustic this many radii away
 constexpr double nudge = 1e-6;       // relative change of a radius whose contour cannot be formed
 
 // The caustic of the lens b: for each phase phi the critical points solve
@@ -167,7 +168,8 @@ bool follow_images(const BinaryFrame& b, cplx zeta, const cplx* z0, int img, dou
 
 }  // namespace
 
-double fsbl_multipole(const BinaryFrame& b, cplx zeta0, double rho, double c, double& err) {
+double fsbl_multipole(const BinaryFrame& b, cplx zeta0, double rho, double c, double dist,
+                      double& err) {
   cplx z0[5], z[5];
   int img = 0;
   double mu[5];
@@ -193,8 +195,27 @@ double fsbl_multipole(const BinaryFrame& b, cplx zeta0, double rho, double c, do
   const double a2 = (16 * ahalf - aplus) / 3;
   const double a4 = (aplus + across) / 2 - a2;
   const DiskMoments mo = disk_moments(c);
-  err = std::fabs(a4 * mo.m4);
-  return a0 + a2 * mo.m2 + a4 * mo.m4;
+  const double am = a0 + a2 * mo.m2 + a4 * mo.m4;
+  // The next terms, if the series went on as (rho/D)^2 per order: the
+  // hexadecapole's, and the quadrupole's two orders on (the hexadecapole can
+  // pass through zero while the terms beyond it do not).
+  const double ratio2 = dist > 0 ? (rho / dist) * (rho / dist) : 1;
+  err = std::max(std::fabs(a4 * mo.m4) * ratio2, std::fabs(a2 * mo.m2) * ratio2 * ratio2);
+  if (!(err <= approxtol * am)) return am;
+  // Beside a cusp the ridge of magnification beyond its tip makes the series
+  // converge far more slowly than the caustic's distance says: there both
+  // estimates were 50 times too small (5e-3 where 1e-4 was estimated). The
+  // ring at 3 rho/4 measures the order r^6 of the + rings, A+(r) = a2 r^2 +
+  // c4 r^4 + c6 r^6 through the three radii: with x = (r/rho)^2 and
+  // g = A+/x at x = 1/4, 9/16, 1, c6 rho^6 is g's second divided difference,
+  // and it enters the disk's mean with a weight below 1/4.
+  double three = 0;
+  for (int k = 0; k < 4; ++k) three += at(zeta0 + 0.75 * rho * step[k]);
+  const double athree = three / 4 - a0;
+  const double g1 = 4 * ahalf, g2 = athree * 16 / 9, g3 = aplus;
+  const double c6 = ((g3 - g2) / (1 - 9.0 / 16) - (g2 - g1) / (9.0 / 16 - 0.25)) / (1 - 0.25);
+  err = std::max(err, 0.25 * std::fabs(c6));
+  return am;
 }
 
 namespace {
@@ -221,6 +242,67 @@ double uniform_disk(const BinaryFrame& b, cplx zeta0, double r, bool& rough, int
   return polar_disk(b, zeta0, r);
 }
 
+// Uniform disk of radius r about zeta0, whose centre lies at least dist from
+// the caustic (dist <= 0: unknown): the multipole approximation where the
+// caustic is far enough and its estimated error small, the contour otherwise.
+double uniform_any(const BinaryFrame& b, cplx zeta0, double r, double dist, double tol,
+                   bool& rough, int& crossings) {
+  if (dist > farradii * r) {
+    double err = 0;
+    const double am = fsbl_multipole(b, zeta0, r, 0, dist, err);
+    if (err <= approxtol * am) {
+      crossings = 0;
+      return am;
+    }
+  }
+  return uniform_disk(b, zeta0, r, rough, crossings, tol);
+}
+
+// The darkened disk's integral written in s = r^2/rho^2,
+//   int_0^1 (1 - y^2) A_u(rho sqrt(1 - y^2)) dy = int_0^1 h(s) s ds/(2 sqrt(1 - s)),
+// h(s) = A_u(rho sqrt s), by a Lobatto rule with nodes at the centre (s = 0,
+// the point-source value), the limb (s = 1, the disk itself) and one annulus
+// at s = 2/3 (the zero of the orthogonal polynomial of degree 1 for the
+// weight s^2 sqrt(1 - s)), exact where h is a cubic in s, and its Kronrod
+// extension by the annuli at s = 4/13 and 12/13, exact for degree 6, whose
+// difference estimates the error of the first, which is taken (where the
+// profile is not resolved the extension can be the worse of the two: beside
+// a cusp it was 4 times as far off). Where the caustic stays off
+// the disk h is smooth (A_u(r) = A0 + a2 r^2 + a4 r^4 + ..., a polynomial in s
+// up to terms of order (r/D)^(2k), D the distance to the caustic), but beside
+// a cusp its ridge of magnification bends the profile far closer than the
+// caustic: there two rules of one family can agree by chance while both are
+// wrong (two Lobatto rules did, by 1e-5 with both 7e-4 off), which the
+// Kronrod pair, sharing the annulus of the first, does not.
+constexpr double lobatto_w[3] = {0.019047619047619047619, 0.34285714285714285714,
+                                 0.30476190476190476190};  // centre, annulus, limb
+constexpr double kronrod_s[3] = {4.0 / 13, 2.0 / 3, 12.0 / 13};
+constexpr double kronrod_w[5] = {0.0027898027898027898028, 0.065418355894546370737,
+                                 0.1923562152133580705, 0.27475709475709475709,
+                                 0.13134519801186467853};  // centre, annuli, limb
+
+// The integral by the Lobatto rule, checked by the Kronrod rule, for a disk that the caustic does not
+// touch (its centre dist >= smoothradii rho from it); false when the pair's
+// difference exceeds tol (absolute), and then J is unset.
+bool darkened_smooth(const BinaryFrame& b, cplx zeta0, double rho, double limb, double dist,
+                     double tol, bool& rough, double& J) {
+  cplx z[5];
+  int img = 0;
+  double mu[5];
+  const double centre = point_magnification(b, zeta0, z, false, img, mu);
+  double h[3];
+  for (int k = 0; k < 3; ++k) {
+    int n = 0;
+    h[k] = uniform_any(b, zeta0, rho * std::sqrt(kronrod_s[k]), dist, annulustol, rough, n);
+  }
+  const double lob = lobatto_w[0] * centre + lobatto_w[1] * h[1] + lobatto_w[2] * limb;
+  const double kro = kronrod_w[0] * centre + kronrod_w[1] * h[0] + kronrod_w[2] * h[1] +
+                     kronrod_w[3] * h[2] + kronrod_w[4] * limb;
+  if (!(std::fabs(kro - lob) <= tol)) return false;
+  J = lob;
+  return true;
+}
+
 // The darkened disk's integral int_0^1 f(y) dy, f(y) = (1 - y^2) A_u(rho
 // sqrt(1 - y^2)), in t with y = 1 - (1 - t)^2 (dy = 2 (1 - t) dt), which
 // smooths the disk's centre when it lies on the caustic (f ~ (1 - y)^(3/4)
@@ -232,9 +314,11 @@ double uniform_disk(const BinaryFrame& b, cplx zeta0, double r, bool& rough, int
 // Where an annulus's limb touches the caustic (or a cusp), the profile has a
 // kink that five points need not show: a panel whose points' limbs cross the
 // caustic a different number of times holds one, and its error is the whole
-// difference. f0, n0: the limb's disk and its crossings.
-double darkened(const BinaryFrame& b, cplx zeta0, double rho, double f0, int n0, double tol,
-                bool& rough) {
+// difference. f0, n0: the limb's disk and its crossings; dist: as for
+// uniform_any (the annuli far enough from the caustic are served by the
+// multipole, whose crossings are none, as the limb's there).
+double darkened(const BinaryFrame& b, cplx zeta0, double rho, double f0, int n0, double dist,
+                double tol, bool& rough) {
   struct Panel {
     double t0, t1, f[5], sum, err;
     int n[5];
@@ -252,7 +336,7 @@ double darkened(const BinaryFrame& b, cplx zeta0, double rho, double f0, int n0,
   auto g = [&](double t, int& n) {
     const double y = 1 - (1 - t) * (1 - t);
     return 2 * (1 - t) * (1 - y * y) *
-           uniform_disk(b, zeta0, rho * std::sqrt(1 - y * y), rough, n, annulustol);
+           uniform_any(b, zeta0, rho * std::sqrt(1 - y * y), dist, annulustol, rough, n);
   };
   Panel& p0 = p[0];
   p0.t0 = 0;
@@ -304,6 +388,37 @@ double darkened(const BinaryFrame& b, cplx zeta0, double rho, double f0, int n0,
 
 }  // namespace
 
+namespace {
+
+// The disk by the contour; the darkened one from annuli, those of a disk the
+// caustic does not touch by the profile rules, the others by Simpson's panels.
+// dist: the centre's distance from the caustic (a lower bound), or <= 0 for
+// contours at every annulus and the panels always.
+FsStatus disk_contour(const BinaryFrame& b, cplx zeta0, double rho, double c, double dist,
+                      double& a) {
+  bool rough = false;
+  int crossings = 0;
+  const double limb = uniform_disk(b, zeta0, rho, rough, crossings);
+  if (c == 0) {
+    a = limb;
+  } else {
+    // The error of a is c/(1 - c/3) times the integral's.
+    const double tol = annulitol * limb * (1 - c / 3) / c;
+    double dark = 0;
+    if (!(dist > smoothradii * rho && crossings == 0 &&
+          darkened_smooth(b, zeta0, rho, limb, dist, tol, rough, dark)))
+      dark = darkened(b, zeta0, rho, limb, crossings, dist, tol, rough);
+    a = ((1 - c) * limb + c * dark) / (1 - c / 3);
+  }
+  return rough ? FsStatus::rough : FsStatus::ok;
+}
+
+}  // namespace
+
+FsStatus fsbl_contour(const BinaryFrame& b, cplx zeta0, double rho, double c, double& a) {
+  return disk_contour(b, zeta0, rho, c, 0, a);
+}
+
 FsStatus fsbl_disk(double xs, double ys, double xp, double yp, double q, double rho, double c,
                    double& a, bool& approx) {
   ProgramState& s = state();
@@ -314,31 +429,15 @@ FsStatus fsbl_disk(double xs, double ys, double xp, double yp, double q, double 
   const double dist = caustic_distance(b, q, zeta0);
   if (dist > farradii * rho) {
     double err = 0;
-    const double am = fsbl_multipole(b, zeta0, rho, c, err);
-    const double ratio = rho / dist;
-    if (err * ratio * ratio <= approxtol * am) {
+    const double am = fsbl_multipole(b, zeta0, rho, c, dist, err);
+    if (err <= approxtol * am) {
       ++s.nfsapprox;
       approx = true;
       a = am;
       return FsStatus::ok;
     }
   }
-  return fsbl_contour(b, zeta0, rho, c, a);
-}
-
-FsStatus fsbl_contour(const BinaryFrame& b, cplx zeta0, double rho, double c, double& a) {
-  bool rough = false;
-  int crossings = 0;
-  const double limb = uniform_disk(b, zeta0, rho, rough, crossings);
-  if (c == 0) {
-    a = limb;
-  } else {
-    // The error of a is c/(1 - c/3) times the integral's.
-    const double dark =
-        darkened(b, zeta0, rho, limb, crossings, annulitol * limb * (1 - c / 3) / c, rough);
-    a = ((1 - c) * limb + c * dark) / (1 - c / 3);
-  }
-  return rough ? FsStatus::rough : FsStatus::ok;
+  return disk_contour(b, zeta0, rho, c, dist, a);
 }
 
 FsStatus fsbl(float xs, float ys, float xp, float yp, float q, float rho, float c, float& a) {
