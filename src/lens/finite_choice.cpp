@@ -13,13 +13,14 @@ namespace zolka {
 namespace {
 
 constexpr double dpi = 3.14159265358979323846;
-constexpr int ncaustic = 1024;       // phases of the critical curve sampled per lens
-constexpr int boxsize = 16;          // caustic points per bounding box
-constexpr double farradii = 2;       // the approximation needs the caustic this many radii away
-constexpr double approxtol = 3e-5;   // largest estimated error of the approximation, relative
-constexpr double contourtol = 2e-5;  // error the contour aims at, relative
-constexpr double annulustol = 6e-5;  // ... for the inner annuli (weighed less)
-constexpr double annulitol = 1e-4;   // error the sum of uniform disks aims at, relative
+constexpr int ncaustic = 1024;          // phases of the critical curve sampled per lens
+constexpr int boxsize = 16;             // caustic points per bounding box
+constexpr double farradii = 2;          // the approximation needs the caustic this many radii away
+constexpr double approxtol = 3e-5;      // largest estimated error of the approximation, relative
+constexpr double contourtol = 2e-5;     // error the contour aims at, relative
+constexpr double annulustol = 6e-5;     // ... for an annulus of the mean weight
+constexpr double maxannulustol = 1e-3;  // ... and the most for any annulus (weighed least)
+constexpr double annulitol = 1e-4;      // error the sum of uniform disks aims at, relative
 constexpr int maxpanels = 16;        // Simpson panels of the annuli (each split costs 2 contours)
 constexpr double smoothradii = 1.1;  // the profile rules need the caustic this many radii away
 constexpr double nudge = 1e-6;       // relative change of a radius whose contour cannot be formed
@@ -245,8 +246,8 @@ double uniform_disk(const BinaryFrame& b, cplx zeta0, double r, bool& rough, int
 // Uniform disk of radius r about zeta0, whose centre lies at least dist from
 // the caustic (dist <= 0: unknown): the multipole approximation where the
 // caustic is far enough and its estimated error small, the contour otherwise.
-double uniform_any(const BinaryFrame& b, cplx zeta0, double r, double dist, double tol,
-                   bool& rough, int& crossings) {
+double uniform_any(const BinaryFrame& b, cplx zeta0, double r, double dist, double tol, bool& rough,
+                   int& crossings) {
   if (dist > farradii * r) {
     double err = 0;
     const double am = fsbl_multipole(b, zeta0, r, 0, dist, err);
@@ -281,9 +282,9 @@ constexpr double kronrod_w[5] = {0.0027898027898027898028, 0.0654183558945463707
                                  0.1923562152133580705, 0.27475709475709475709,
                                  0.13134519801186467853};  // centre, annuli, limb
 
-// The integral by the Lobatto rule, checked by the Kronrod rule, for a disk that the caustic does not
-// touch (its centre dist >= smoothradii rho from it); false when the pair's
-// difference exceeds tol (absolute), and then J is unset.
+// The integral by the Lobatto rule, checked by the Kronrod rule, for a disk that the caustic does
+// not touch (its centre dist >= smoothradii rho from it); false when the pair's difference exceeds
+// tol (absolute), and then J is unset.
 bool darkened_smooth(const BinaryFrame& b, cplx zeta0, double rho, double limb, double dist,
                      double tol, bool& rough, double& J) {
   cplx z[5];
@@ -333,10 +334,15 @@ double darkened(const BinaryFrame& b, cplx zeta0, double rho, double f0, int n0,
     k.sum = two + (two - one) / 15;
     k.err = std::fabs(two - one) / (kink ? 1 : 15);
   };
+  // An annulus's relative error enters the integral times its weight
+  // w = 2 (1 - t)(1 - y^2), whose mean over t is 2/3: the annuli at the
+  // tolerance (2/3)/w of the limb's bound the sum of their errors as before,
+  // and the inner annuli (w small) are formed with fewer points.
   auto g = [&](double t, int& n) {
     const double y = 1 - (1 - t) * (1 - t);
-    return 2 * (1 - t) * (1 - y * y) *
-           uniform_any(b, zeta0, rho * std::sqrt(1 - y * y), dist, annulustol, rough, n);
+    const double w = 2 * (1 - t) * (1 - y * y);
+    const double tol = std::min(maxannulustol, annulustol * (2.0 / 3) / std::max(w, 1e-3));
+    return w * uniform_any(b, zeta0, rho * std::sqrt(1 - y * y), dist, tol, rough, n);
   };
   Panel& p0 = p[0];
   p0.t0 = 0;

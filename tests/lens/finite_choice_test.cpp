@@ -33,8 +33,8 @@ TEST(FiniteChoice, ApproximationAgreesWithTheContourAlongTracks) {
       // through at x = -0.0545 and 1.6e-3 at x = 0.0795 (rho = 5e-3).
       {"along a central cusp's ridge", 1e-3, 0.9, 1e-2, 0, 0.005, -0.07, -0.04, false},
       {"along a central cusp's ridge, smaller disk", 1e-3, 0.9, 5e-3, 0, 0.005, 0.07, 0.09, false},
-      {"beside the resonant caustic's cusp near the star", 1e-3, 1.1, 8.1649658e-3, 0, 0.01,
-       -0.065, -0.045, false},
+      {"beside the resonant caustic's cusp near the star", 1e-3, 1.1, 8.1649658e-3, 0, 0.01, -0.065,
+       -0.045, false},
       {"along a central cusp's ridge, darkened", 1e-3, 0.9, 1e-2, 0.5, 0.005, -0.07, -0.04, false},
       {"off the central caustic's cusps", 1e-3, 0.9, 1e-2, 0, 0.005, -0.3, -0.03},
   };
