@@ -99,7 +99,9 @@ void make_caustic(const BinaryFrame& b, double q) {
 
 double caustic_distance(const BinaryFrame& b, double q, cplx zeta) {
   ProgramState& s = state();
-  if (!s.fscausticok || s.fscausticd != b.d || s.fscausticq != q) make_caustic(b, q);
+  // (q to rounding: the caller may have it back from the frame's masses.)
+  if (!s.fscausticok || s.fscausticd != b.d || !(std::fabs(s.fscausticq - q) <= 1e-13 * q))
+    make_caustic(b, q);
   const double x = zeta.real(), y = zeta.imag();
   // Outside the box of all the caustic's points its distance bounds the
   // distance from below (BM_fs_track).
@@ -315,11 +317,12 @@ bool darkened_smooth(const BinaryFrame& b, cplx zeta0, double rho, double limb, 
 // Where an annulus's limb touches the caustic (or a cusp), the profile has a
 // kink that five points need not show: a panel whose points' limbs cross the
 // caustic a different number of times holds one, and its error is the whole
-// difference. f0, n0: the limb's disk and its crossings; dist: as for
-// uniform_any (the annuli far enough from the caustic are served by the
-// multipole, whose crossings are none, as the limb's there).
+// difference. f0, n0: the limb's disk and its crossings; dist: the centre's
+// distance from the caustic (a lower bound); multipole: the annuli far
+// enough from it may be served by the approximation (as uniform_any; its
+// crossings are none, as the limb's there).
 double darkened(const BinaryFrame& b, cplx zeta0, double rho, double f0, int n0, double dist,
-                double tol, bool& rough) {
+                bool multipole, double tol, bool& rough) {
   struct Panel {
     double t0, t1, f[5], sum, err;
     int n[5];
@@ -342,18 +345,43 @@ double darkened(const BinaryFrame& b, cplx zeta0, double rho, double f0, int n0,
     const double y = 1 - (1 - t) * (1 - t);
     const double w = 2 * (1 - t) * (1 - y * y);
     const double tol = std::min(maxannulustol, annulustol * (2.0 / 3) / std::max(w, 1e-3));
-    return w * uniform_any(b, zeta0, rho * std::sqrt(1 - y * y), dist, tol, rough, n);
+    return w *
+           uniform_any(b, zeta0, rho * std::sqrt(1 - y * y), multipole ? dist : 0, tol, rough, n);
   };
   Panel& p0 = p[0];
   p0.t0 = 0;
   p0.t1 = 1;
   p0.f[0] = 2 * f0;
   p0.n[0] = n0;
-  for (int j = 1; j <= 3; ++j) p0.f[j] = g(0.25 * j, p0.n[j]);
-  p0.f[4] = 0;  // the disk of radius 0, whose crossings are its neighbour's
-  p0.n[4] = p0.n[3];
-  settle(p0);
   int np = 1;
+  // The annulus that first touches the caustic (radius about the centre's
+  // distance from it, known from the disk's test) is a kink of the profile:
+  // with a panel boundary there neither panel holds it (an eighth fewer
+  // annuli across the planetary caustic at rho = 1e-2, and beside a cusp
+  // 4e-5 off where a single panel over it left 7e-4). Not for a kink within
+  // a fiftieth of the area from either end.
+  const double rc = dist > 0 ? dist + state().fscausticgap : 0;
+  const double sc = rc * rc / (rho * rho);
+  if (sc > 0.02 && sc < 0.98) {
+    const double tc = 1 - std::sqrt(1 - std::sqrt(1 - sc));
+    Panel& p1 = p[np++];
+    p0.t1 = tc;
+    p1.t0 = tc;
+    p1.t1 = 1;
+    for (int j = 1; j <= 3; ++j) p0.f[j] = g(tc * 0.25 * j, p0.n[j]);
+    p0.f[4] = g(tc, p0.n[4]);
+    p1.f[0] = p0.f[4];
+    p1.n[0] = p0.n[4];
+    for (int j = 1; j <= 3; ++j) p1.f[j] = g(tc + (1 - tc) * 0.25 * j, p1.n[j]);
+    p1.f[4] = 0;
+    p1.n[4] = p1.n[3];
+    settle(p1);
+  } else {
+    for (int j = 1; j <= 3; ++j) p0.f[j] = g(0.25 * j, p0.n[j]);
+    p0.f[4] = 0;  // the disk of radius 0, whose crossings are its neighbour's
+    p0.n[4] = p0.n[3];
+  }
+  settle(p0);
   for (;;) {
     double total = 0;
     int worst = 0;
@@ -398,10 +426,12 @@ namespace {
 
 // The disk by the contour; the darkened one from annuli, those of a disk the
 // caustic does not touch by the profile rules, the others by Simpson's panels.
-// dist: the centre's distance from the caustic (a lower bound), or <= 0 for
-// contours at every annulus and the panels always.
+// dist: the centre's distance from the caustic (a lower bound). multipole:
+// annuli far enough from the caustic may be served by the approximation and a
+// disk off the caustic by the profile rules (otherwise contours at every
+// annulus and the panels always).
 FsStatus disk_contour(const BinaryFrame& b, cplx zeta0, double rho, double c, double dist,
-                      double& a) {
+                      bool multipole, double& a) {
   bool rough = false;
   int crossings = 0;
   const double limb = uniform_disk(b, zeta0, rho, rough, crossings);
@@ -411,9 +441,9 @@ FsStatus disk_contour(const BinaryFrame& b, cplx zeta0, double rho, double c, do
     // The error of a is c/(1 - c/3) times the integral's.
     const double tol = annulitol * limb * (1 - c / 3) / c;
     double dark = 0;
-    if (!(dist > smoothradii * rho && crossings == 0 &&
+    if (!(multipole && dist > smoothradii * rho && crossings == 0 &&
           darkened_smooth(b, zeta0, rho, limb, dist, tol, rough, dark)))
-      dark = darkened(b, zeta0, rho, limb, crossings, dist, tol, rough);
+      dark = darkened(b, zeta0, rho, limb, crossings, dist, multipole, tol, rough);
     a = ((1 - c) * limb + c * dark) / (1 - c / 3);
   }
   return rough ? FsStatus::rough : FsStatus::ok;
@@ -422,7 +452,8 @@ FsStatus disk_contour(const BinaryFrame& b, cplx zeta0, double rho, double c, do
 }  // namespace
 
 FsStatus fsbl_contour(const BinaryFrame& b, cplx zeta0, double rho, double c, double& a) {
-  return disk_contour(b, zeta0, rho, c, 0, a);
+  const double dist = caustic_distance(b, b.m2 / b.m1, zeta0);
+  return disk_contour(b, zeta0, rho, c, dist, false, a);
 }
 
 FsStatus fsbl_disk(double xs, double ys, double xp, double yp, double q, double rho, double c,
@@ -443,7 +474,7 @@ FsStatus fsbl_disk(double xs, double ys, double xp, double yp, double q, double 
       return FsStatus::ok;
     }
   }
-  return disk_contour(b, zeta0, rho, c, dist, a);
+  return disk_contour(b, zeta0, rho, c, dist, true, a);
 }
 
 FsStatus fsbl(float xs, float ys, float xp, float yp, float q, float rho, float c, float& a) {

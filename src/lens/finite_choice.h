@@ -61,7 +61,8 @@ FsStatus fsbl_disk(double xs, double ys, double xp, double yp, double q, double 
                    double& a, bool& approx);
 
 // The disk at zeta0 (binary frame) by the contour, whatever the distance to
-// the caustic: uniform disks, summed over annuli when c > 0.
+// the caustic: uniform disks, summed over annuli by Simpson's panels when
+// c > 0, every annulus by its contour.
 FsStatus fsbl_contour(const BinaryFrame& b, cplx zeta0, double rho, double c, double& a);
 
 // The multipole approximation and its error estimate err (absolute) for a

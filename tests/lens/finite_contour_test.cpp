@@ -71,6 +71,9 @@ TEST(FiniteContour, MatchesTheImagePlaneIntegral) {
       {"darkened disk off the resonant caustic's cusp near the star", 1e-3, 1.1, 1e-2, 0.5,
        -0.05506, 0.01},
       {"darkened disk across a fold", 1e-3, 1.1, 1e-2, 0.5, 0.14486, -0.01068},
+      // The annulus that first touches the caustic is a kink of the profile
+      // over the annuli: one Simpson panel across it was 7e-4 off here.
+      {"fully darkened disk half over a fold", 1e-3, 1.1, 1e-2, 1, 0.20921, 0.01},
       // Three images meet on the limb where it passes through the tip.
       {"limb through a cusp tip", 1e-3, 1.1, 1e-2, 0, right_cusp(1.1, 1e-3) + 1e-2, 0, true},
       {"limb through a cusp tip, fully darkened", 1e-3, 1.1, 1e-2, 1, right_cusp(1.1, 1e-3) + 1e-2,
