@@ -128,15 +128,19 @@ namespace {
 // (z[k] for the bits k of img): each is followed by Newton's method on the
 // lens equation, dz = (-F + E conj(F))/(1 - |E|^2). Used where no caustic lies
 // between the two sources, so the images neither appear nor vanish on the way.
-// False when an image does not converge, and then a is unset.
-bool follow_images(const BinaryFrame& b, cplx zeta, const cplx* z0, int img, double& a) {
+// False when an image does not converge, and then a is unset. Each starts
+// from its image of the source at zeta0 moved along the image's derivative,
+// dz = (dzeta - E conj(dzeta))/(1 - |E|^2) with E of that image in e0[k].
+bool follow_images(const BinaryFrame& b, cplx zeta, cplx zeta0, const cplx* z0, const cplx* e0,
+                   int img, double& a) {
   constexpr int steps = 8;
   a = 0;
   cplx got[5];
   int ngot = 0;
+  const cplx dzeta = zeta - zeta0;
   for (int k = 0; k < 5; ++k) {
     if (!(img >> k & 1)) continue;
-    cplx z = z0[k];
+    cplx z = z0[k] + (dzeta - e0[k] * std::conj(dzeta)) / (1 - std::norm(e0[k]));
     bool done = false;
     double det = 1;
     for (int it = 0; it < steps; ++it) {
@@ -149,10 +153,14 @@ bool follow_images(const BinaryFrame& b, cplx zeta, const cplx* z0, int img, dou
       det = 1 - std::norm(e);
       const cplx dz = (f - e * std::conj(f)) / det;
       z -= dz;
-      if (std::norm(dz) <= 1e-26 * (1 + std::norm(z))) {
+      // Converging quadratically, a step of 1e-9 (relative) leaves an error
+      // near 1e-18 (the values move by 1e-14 at most from a stop at 1e-13).
+      if (std::norm(dz) <= 1e-18 * (1 + std::norm(z))) {
         // The magnification at the converged point (one more E).
         const cplx zc2 = std::conj(z);
-        const cplx v1 = 1.0 / (zc2 - b.z1), v2 = 1.0 / (zc2 - b.z2);
+        const cplx g1 = zc2 - b.z1, g2 = zc2 - b.z2;
+        const double k1 = std::norm(g1), k2 = std::norm(g2);
+        const cplx v1(g1.real() / k1, -g1.imag() / k1), v2(g2.real() / k2, -g2.imag() / k2);
         const cplx e2 = b.m1 * v1 * v1 + b.m2 * v2 * v2;
         det = 1 - std::norm(e2);
         done = true;
@@ -177,13 +185,18 @@ double fsbl_multipole(const BinaryFrame& b, cplx zeta0, double rho, double c, do
   int img = 0;
   double mu[5];
   const double a0 = point_magnification(b, zeta0, z0, false, img, mu);
+  cplx e0[5];
+  for (int k = 0; k < 5; ++k) {
+    const cplx zc = std::conj(z0[k]);
+    e0[k] = b.m1 / ((zc - b.z1) * (zc - b.z1)) + b.m2 / ((zc - b.z2) * (zc - b.z2));
+  }
   const cplx step[4] = {cplx(1, 0), cplx(0, 1), cplx(-1, 0), cplx(0, -1)};
   const cplx diag = std::polar(1.0, dpi / 4);
   // A point's value: its images followed from the centre's (the caller keeps
   // the caustic off the disk), or solved afresh where that fails.
   auto at = [&](cplx zeta) {
     double a = 0;
-    if (follow_images(b, zeta, z0, img, a)) return a;
+    if (follow_images(b, zeta, zeta0, z0, e0, img, a)) return a;
     int im = 0;
     std::copy(z0, z0 + 5, z);
     return point_magnification(b, zeta, z, true, im, mu);
