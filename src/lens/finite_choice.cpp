@@ -13,14 +13,16 @@ namespace zolka {
 namespace {
 
 constexpr double dpi = 3.14159265358979323846;
-constexpr int ncaustic = 1024;       // phases of the critical curve sampled per lens
-constexpr int boxsize = 16;          // caustic points per bounding box
-constexpr double farradii = 2;       // the approximation needs the caustic this many radii away
-constexpr double approxtol = 1e-5;   // largest estimated error of the approximation, relative
-constexpr double contourtol = 2e-5;  // error the contour aims at, relative
-constexpr double annulustol = 6e-5;  // ... for the inner annuli (weighed less)
-constexpr double annulitol = 1e-4;   // error the sum of uniform disks aims at, relative
+constexpr int ncaustic = 1024;          // phases of the critical curve sampled per lens
+constexpr int boxsize = 16;             // caustic points per bounding box
+constexpr double farradii = 2;          // the approximation needs the caustic this many radii away
+constexpr double approxtol = 3e-5;      // largest estimated error of the approximation, relative
+constexpr double contourtol = 2e-5;     // error the contour aims at, relative
+constexpr double annulustol = 6e-5;     // ... for an annulus of the mean weight
+constexpr double maxannulustol = 1e-3;  // ... and the most for any annulus (weighed least)
+constexpr double annulitol = 1e-4;      // error the sum of uniform disks aims at, relative
 constexpr int maxpanels = 16;        // Simpson panels of the annuli (each split costs 2 contours)
+constexpr double smoothradii = 1.1;  // the profile rules need the caustic this many radii away
 constexpr double nudge = 1e-6;       // relative change of a radius whose contour cannot be formed
 
 // The caustic of the lens b: for each phase phi the critical points solve
@@ -97,7 +99,9 @@ void make_caustic(const BinaryFrame& b, double q) {
 
 double caustic_distance(const BinaryFrame& b, double q, cplx zeta) {
   ProgramState& s = state();
-  if (!s.fscausticok || s.fscausticd != b.d || s.fscausticq != q) make_caustic(b, q);
+  // (q to rounding: the caller may have it back from the frame's masses.)
+  if (!s.fscausticok || s.fscausticd != b.d || !(std::fabs(s.fscausticq - q) <= 1e-13 * q))
+    make_caustic(b, q);
   const double x = zeta.real(), y = zeta.imag();
   // Outside the box of all the caustic's points its distance bounds the
   // distance from below (BM_fs_track).
@@ -124,15 +128,19 @@ namespace {
 // (z[k] for the bits k of img): each is followed by Newton's method on the
 // lens equation, dz = (-F + E conj(F))/(1 - |E|^2). Used where no caustic lies
 // between the two sources, so the images neither appear nor vanish on the way.
-// False when an image does not converge, and then a is unset.
-bool follow_images(const BinaryFrame& b, cplx zeta, const cplx* z0, int img, double& a) {
+// False when an image does not converge, and then a is unset. Each starts
+// from its image of the source at zeta0 moved along the image's derivative,
+// dz = (dzeta - E conj(dzeta))/(1 - |E|^2) with E of that image in e0[k].
+bool follow_images(const BinaryFrame& b, cplx zeta, cplx zeta0, const cplx* z0, const cplx* e0,
+                   int img, double& a) {
   constexpr int steps = 8;
   a = 0;
   cplx got[5];
   int ngot = 0;
+  const cplx dzeta = zeta - zeta0;
   for (int k = 0; k < 5; ++k) {
     if (!(img >> k & 1)) continue;
-    cplx z = z0[k];
+    cplx z = z0[k] + (dzeta - e0[k] * std::conj(dzeta)) / (1 - std::norm(e0[k]));
     bool done = false;
     double det = 1;
     for (int it = 0; it < steps; ++it) {
@@ -145,10 +153,14 @@ bool follow_images(const BinaryFrame& b, cplx zeta, const cplx* z0, int img, dou
       det = 1 - std::norm(e);
       const cplx dz = (f - e * std::conj(f)) / det;
       z -= dz;
-      if (std::norm(dz) <= 1e-26 * (1 + std::norm(z))) {
+      // Converging quadratically, a step of 1e-9 (relative) leaves an error
+      // near 1e-18 (the values move by 1e-14 at most from a stop at 1e-13).
+      if (std::norm(dz) <= 1e-18 * (1 + std::norm(z))) {
         // The magnification at the converged point (one more E).
         const cplx zc2 = std::conj(z);
-        const cplx v1 = 1.0 / (zc2 - b.z1), v2 = 1.0 / (zc2 - b.z2);
+        const cplx g1 = zc2 - b.z1, g2 = zc2 - b.z2;
+        const double k1 = std::norm(g1), k2 = std::norm(g2);
+        const cplx v1(g1.real() / k1, -g1.imag() / k1), v2(g2.real() / k2, -g2.imag() / k2);
         const cplx e2 = b.m1 * v1 * v1 + b.m2 * v2 * v2;
         det = 1 - std::norm(e2);
         done = true;
@@ -167,18 +179,24 @@ bool follow_images(const BinaryFrame& b, cplx zeta, const cplx* z0, int img, dou
 
 }  // namespace
 
-double fsbl_multipole(const BinaryFrame& b, cplx zeta0, double rho, double c, double& err) {
+double fsbl_multipole(const BinaryFrame& b, cplx zeta0, double rho, double c, double dist,
+                      double& err) {
   cplx z0[5], z[5];
   int img = 0;
   double mu[5];
   const double a0 = point_magnification(b, zeta0, z0, false, img, mu);
+  cplx e0[5];
+  for (int k = 0; k < 5; ++k) {
+    const cplx zc = std::conj(z0[k]);
+    e0[k] = b.m1 / ((zc - b.z1) * (zc - b.z1)) + b.m2 / ((zc - b.z2) * (zc - b.z2));
+  }
   const cplx step[4] = {cplx(1, 0), cplx(0, 1), cplx(-1, 0), cplx(0, -1)};
   const cplx diag = std::polar(1.0, dpi / 4);
   // A point's value: its images followed from the centre's (the caller keeps
   // the caustic off the disk), or solved afresh where that fails.
   auto at = [&](cplx zeta) {
     double a = 0;
-    if (follow_images(b, zeta, z0, img, a)) return a;
+    if (follow_images(b, zeta, zeta0, z0, e0, img, a)) return a;
     int im = 0;
     std::copy(z0, z0 + 5, z);
     return point_magnification(b, zeta, z, true, im, mu);
@@ -193,8 +211,27 @@ double fsbl_multipole(const BinaryFrame& b, cplx zeta0, double rho, double c, do
   const double a2 = (16 * ahalf - aplus) / 3;
   const double a4 = (aplus + across) / 2 - a2;
   const DiskMoments mo = disk_moments(c);
-  err = std::fabs(a4 * mo.m4);
-  return a0 + a2 * mo.m2 + a4 * mo.m4;
+  const double am = a0 + a2 * mo.m2 + a4 * mo.m4;
+  // The next terms, if the series went on as (rho/D)^2 per order: the
+  // hexadecapole's, and the quadrupole's two orders on (the hexadecapole can
+  // pass through zero while the terms beyond it do not).
+  const double ratio2 = dist > 0 ? (rho / dist) * (rho / dist) : 1;
+  err = std::max(std::fabs(a4 * mo.m4) * ratio2, std::fabs(a2 * mo.m2) * ratio2 * ratio2);
+  if (!(err <= approxtol * am)) return am;
+  // Beside a cusp the ridge of magnification beyond its tip makes the series
+  // converge far more slowly than the caustic's distance says: there both
+  // estimates were 50 times too small (5e-3 where 1e-4 was estimated). The
+  // ring at 3 rho/4 measures the order r^6 of the + rings, A+(r) = a2 r^2 +
+  // c4 r^4 + c6 r^6 through the three radii: with x = (r/rho)^2 and
+  // g = A+/x at x = 1/4, 9/16, 1, c6 rho^6 is g's second divided difference,
+  // and it enters the disk's mean with a weight below 1/4.
+  double three = 0;
+  for (int k = 0; k < 4; ++k) three += at(zeta0 + 0.75 * rho * step[k]);
+  const double athree = three / 4 - a0;
+  const double g1 = 4 * ahalf, g2 = athree * 16 / 9, g3 = aplus;
+  const double c6 = ((g3 - g2) / (1 - 9.0 / 16) - (g2 - g1) / (9.0 / 16 - 0.25)) / (1 - 0.25);
+  err = std::max(err, 0.25 * std::fabs(c6));
+  return am;
 }
 
 namespace {
@@ -221,6 +258,67 @@ double uniform_disk(const BinaryFrame& b, cplx zeta0, double r, bool& rough, int
   return polar_disk(b, zeta0, r);
 }
 
+// Uniform disk of radius r about zeta0, whose centre lies at least dist from
+// the caustic (dist <= 0: unknown): the multipole approximation where the
+// caustic is far enough and its estimated error small, the contour otherwise.
+double uniform_any(const BinaryFrame& b, cplx zeta0, double r, double dist, double tol, bool& rough,
+                   int& crossings) {
+  if (dist > farradii * r) {
+    double err = 0;
+    const double am = fsbl_multipole(b, zeta0, r, 0, dist, err);
+    if (err <= approxtol * am) {
+      crossings = 0;
+      return am;
+    }
+  }
+  return uniform_disk(b, zeta0, r, rough, crossings, tol);
+}
+
+// The darkened disk's integral written in s = r^2/rho^2,
+//   int_0^1 (1 - y^2) A_u(rho sqrt(1 - y^2)) dy = int_0^1 h(s) s ds/(2 sqrt(1 - s)),
+// h(s) = A_u(rho sqrt s), by a Lobatto rule with nodes at the centre (s = 0,
+// the point-source value), the limb (s = 1, the disk itself) and one annulus
+// at s = 2/3 (the zero of the orthogonal polynomial of degree 1 for the
+// weight s^2 sqrt(1 - s)), exact where h is a cubic in s, and its Kronrod
+// extension by the annuli at s = 4/13 and 12/13, exact for degree 6, whose
+// difference estimates the error of the first, which is taken (where the
+// profile is not resolved the extension can be the worse of the two: beside
+// a cusp it was 4 times as far off). Where the caustic stays off
+// the disk h is smooth (A_u(r) = A0 + a2 r^2 + a4 r^4 + ..., a polynomial in s
+// up to terms of order (r/D)^(2k), D the distance to the caustic), but beside
+// a cusp its ridge of magnification bends the profile far closer than the
+// caustic: there two rules of one family can agree by chance while both are
+// wrong (two Lobatto rules did, by 1e-5 with both 7e-4 off), which the
+// Kronrod pair, sharing the annulus of the first, does not.
+constexpr double lobatto_w[3] = {0.019047619047619047619, 0.34285714285714285714,
+                                 0.30476190476190476190};  // centre, annulus, limb
+constexpr double kronrod_s[3] = {4.0 / 13, 2.0 / 3, 12.0 / 13};
+constexpr double kronrod_w[5] = {0.0027898027898027898028, 0.065418355894546370737,
+                                 0.1923562152133580705, 0.27475709475709475709,
+                                 0.13134519801186467853};  // centre, annuli, limb
+
+// The integral by the Lobatto rule, checked by the Kronrod rule, for a disk that the caustic does
+// not touch (its centre dist >= smoothradii rho from it); false when the pair's difference exceeds
+// tol (absolute), and then J is unset.
+bool darkened_smooth(const BinaryFrame& b, cplx zeta0, double rho, double limb, double dist,
+                     double tol, bool& rough, double& J) {
+  cplx z[5];
+  int img = 0;
+  double mu[5];
+  const double centre = point_magnification(b, zeta0, z, false, img, mu);
+  double h[3];
+  for (int k = 0; k < 3; ++k) {
+    int n = 0;
+    h[k] = uniform_any(b, zeta0, rho * std::sqrt(kronrod_s[k]), dist, annulustol, rough, n);
+  }
+  const double lob = lobatto_w[0] * centre + lobatto_w[1] * h[1] + lobatto_w[2] * limb;
+  const double kro = kronrod_w[0] * centre + kronrod_w[1] * h[0] + kronrod_w[2] * h[1] +
+                     kronrod_w[3] * h[2] + kronrod_w[4] * limb;
+  if (!(std::fabs(kro - lob) <= tol)) return false;
+  J = lob;
+  return true;
+}
+
 // The darkened disk's integral int_0^1 f(y) dy, f(y) = (1 - y^2) A_u(rho
 // sqrt(1 - y^2)), in t with y = 1 - (1 - t)^2 (dy = 2 (1 - t) dt), which
 // smooths the disk's centre when it lies on the caustic (f ~ (1 - y)^(3/4)
@@ -232,9 +330,12 @@ double uniform_disk(const BinaryFrame& b, cplx zeta0, double r, bool& rough, int
 // Where an annulus's limb touches the caustic (or a cusp), the profile has a
 // kink that five points need not show: a panel whose points' limbs cross the
 // caustic a different number of times holds one, and its error is the whole
-// difference. f0, n0: the limb's disk and its crossings.
-double darkened(const BinaryFrame& b, cplx zeta0, double rho, double f0, int n0, double tol,
-                bool& rough) {
+// difference. f0, n0: the limb's disk and its crossings; dist: the centre's
+// distance from the caustic (a lower bound); multipole: the annuli far
+// enough from it may be served by the approximation (as uniform_any; its
+// crossings are none, as the limb's there).
+double darkened(const BinaryFrame& b, cplx zeta0, double rho, double f0, int n0, double dist,
+                bool multipole, double tol, bool& rough) {
   struct Panel {
     double t0, t1, f[5], sum, err;
     int n[5];
@@ -249,21 +350,51 @@ double darkened(const BinaryFrame& b, cplx zeta0, double rho, double f0, int n0,
     k.sum = two + (two - one) / 15;
     k.err = std::fabs(two - one) / (kink ? 1 : 15);
   };
+  // An annulus's relative error enters the integral times its weight
+  // w = 2 (1 - t)(1 - y^2), whose mean over t is 2/3: the annuli at the
+  // tolerance (2/3)/w of the limb's bound the sum of their errors as before,
+  // and the inner annuli (w small) are formed with fewer points.
   auto g = [&](double t, int& n) {
     const double y = 1 - (1 - t) * (1 - t);
-    return 2 * (1 - t) * (1 - y * y) *
-           uniform_disk(b, zeta0, rho * std::sqrt(1 - y * y), rough, n, annulustol);
+    const double w = 2 * (1 - t) * (1 - y * y);
+    const double tol = std::min(maxannulustol, annulustol * (2.0 / 3) / std::max(w, 1e-3));
+    return w *
+           uniform_any(b, zeta0, rho * std::sqrt(1 - y * y), multipole ? dist : 0, tol, rough, n);
   };
   Panel& p0 = p[0];
   p0.t0 = 0;
   p0.t1 = 1;
   p0.f[0] = 2 * f0;
   p0.n[0] = n0;
-  for (int j = 1; j <= 3; ++j) p0.f[j] = g(0.25 * j, p0.n[j]);
-  p0.f[4] = 0;  // the disk of radius 0, whose crossings are its neighbour's
-  p0.n[4] = p0.n[3];
-  settle(p0);
   int np = 1;
+  // The annulus that first touches the caustic (radius about the centre's
+  // distance from it, known from the disk's test) is a kink of the profile:
+  // with a panel boundary there neither panel holds it (an eighth fewer
+  // annuli across the planetary caustic at rho = 1e-2, and beside a cusp
+  // 4e-5 off where a single panel over it left 7e-4). Not for a kink within
+  // a fiftieth of the area from either end.
+  const double rc = dist > 0 ? dist + state().fscausticgap : 0;
+  const double sc = rc * rc / (rho * rho);
+  if (sc > 0.02 && sc < 0.98) {
+    const double tc = 1 - std::sqrt(1 - std::sqrt(1 - sc));
+    Panel& p1 = p[np++];
+    p0.t1 = tc;
+    p1.t0 = tc;
+    p1.t1 = 1;
+    for (int j = 1; j <= 3; ++j) p0.f[j] = g(tc * 0.25 * j, p0.n[j]);
+    p0.f[4] = g(tc, p0.n[4]);
+    p1.f[0] = p0.f[4];
+    p1.n[0] = p0.n[4];
+    for (int j = 1; j <= 3; ++j) p1.f[j] = g(tc + (1 - tc) * 0.25 * j, p1.n[j]);
+    p1.f[4] = 0;
+    p1.n[4] = p1.n[3];
+    settle(p1);
+  } else {
+    for (int j = 1; j <= 3; ++j) p0.f[j] = g(0.25 * j, p0.n[j]);
+    p0.f[4] = 0;  // the disk of radius 0, whose crossings are its neighbour's
+    p0.n[4] = p0.n[3];
+  }
+  settle(p0);
   for (;;) {
     double total = 0;
     int worst = 0;
@@ -304,6 +435,40 @@ double darkened(const BinaryFrame& b, cplx zeta0, double rho, double f0, int n0,
 
 }  // namespace
 
+namespace {
+
+// The disk by the contour; the darkened one from annuli, those of a disk the
+// caustic does not touch by the profile rules, the others by Simpson's panels.
+// dist: the centre's distance from the caustic (a lower bound). multipole:
+// annuli far enough from the caustic may be served by the approximation and a
+// disk off the caustic by the profile rules (otherwise contours at every
+// annulus and the panels always).
+FsStatus disk_contour(const BinaryFrame& b, cplx zeta0, double rho, double c, double dist,
+                      bool multipole, double& a) {
+  bool rough = false;
+  int crossings = 0;
+  const double limb = uniform_disk(b, zeta0, rho, rough, crossings);
+  if (c == 0) {
+    a = limb;
+  } else {
+    // The error of a is c/(1 - c/3) times the integral's.
+    const double tol = annulitol * limb * (1 - c / 3) / c;
+    double dark = 0;
+    if (!(multipole && dist > smoothradii * rho && crossings == 0 &&
+          darkened_smooth(b, zeta0, rho, limb, dist, tol, rough, dark)))
+      dark = darkened(b, zeta0, rho, limb, crossings, dist, multipole, tol, rough);
+    a = ((1 - c) * limb + c * dark) / (1 - c / 3);
+  }
+  return rough ? FsStatus::rough : FsStatus::ok;
+}
+
+}  // namespace
+
+FsStatus fsbl_contour(const BinaryFrame& b, cplx zeta0, double rho, double c, double& a) {
+  const double dist = caustic_distance(b, b.m2 / b.m1, zeta0);
+  return disk_contour(b, zeta0, rho, c, dist, false, a);
+}
+
 FsStatus fsbl_disk(double xs, double ys, double xp, double yp, double q, double rho, double c,
                    double& a, bool& approx) {
   ProgramState& s = state();
@@ -314,31 +479,15 @@ FsStatus fsbl_disk(double xs, double ys, double xp, double yp, double q, double 
   const double dist = caustic_distance(b, q, zeta0);
   if (dist > farradii * rho) {
     double err = 0;
-    const double am = fsbl_multipole(b, zeta0, rho, c, err);
-    const double ratio = rho / dist;
-    if (err * ratio * ratio <= approxtol * am) {
+    const double am = fsbl_multipole(b, zeta0, rho, c, dist, err);
+    if (err <= approxtol * am) {
       ++s.nfsapprox;
       approx = true;
       a = am;
       return FsStatus::ok;
     }
   }
-  return fsbl_contour(b, zeta0, rho, c, a);
-}
-
-FsStatus fsbl_contour(const BinaryFrame& b, cplx zeta0, double rho, double c, double& a) {
-  bool rough = false;
-  int crossings = 0;
-  const double limb = uniform_disk(b, zeta0, rho, rough, crossings);
-  if (c == 0) {
-    a = limb;
-  } else {
-    // The error of a is c/(1 - c/3) times the integral's.
-    const double dark =
-        darkened(b, zeta0, rho, limb, crossings, annulitol * limb * (1 - c / 3) / c, rough);
-    a = ((1 - c) * limb + c * dark) / (1 - c / 3);
-  }
-  return rough ? FsStatus::rough : FsStatus::ok;
+  return disk_contour(b, zeta0, rho, c, dist, true, a);
 }
 
 FsStatus fsbl(float xs, float ys, float xp, float yp, float q, float rho, float c, float& a) {

@@ -17,16 +17,23 @@
 // tests of Cassan (2017) and Bozza et al. (2018). The caustic of each lens is
 // computed once (from the critical curve) and kept per thread; the
 // approximation is taken only when the whole disk stays a few radii from it
-// and the estimated error is below a tenth of the tolerance.
+// and the estimated error is below a third of the tolerance. Beside a cusp
+// the series converges far more slowly than that distance says (the ridge of
+// magnification beyond the tip), so where the estimate passes a third ring
+// measures the next order itself.
 //
 // Otherwise the contour integrates the uniform disk (finite_contour.h); a
 // limb-darkened disk is a sum of uniform disks (Bozza 2010): with
 // I = 1 - c + c sqrt(1 - r^2/rho^2),
-//   A = [(1 - c) A_u(rho) + c int_0^1 (1 - y^2) A_u(rho sqrt(1 - y^2)) dy]/(1 - c/3),
-// the integral by Simpson panels in t, y = 1 - (1 - t)^2, refined where the
-// error is largest over the whole interval (with Richardson's correction), a
-// panel whose annuli cross the caustic a different number of times (a kink in
-// the profile) taken at its full difference.
+//   A = [(1 - c) A_u(rho) + c int_0^1 (1 - y^2) A_u(rho sqrt(1 - y^2)) dy]/(1 - c/3).
+// Where the caustic stays off the disk the integral is a Lobatto rule in
+// r^2 of one annulus (with the centre and the limb), checked by its Kronrod
+// extension (two annuli more); elsewhere, or where the two differ, Simpson
+// panels in t, y = 1 - (1 - t)^2, refined where the error is largest over
+// the whole interval (with Richardson's correction), a panel whose annuli
+// cross the caustic a different number of times (a kink in the profile) taken
+// at its full difference. Annuli far enough from the caustic are served by
+// the multipole approximation under the same test as the disk.
 #pragma once
 
 #include "lens/finite_contour.h"
@@ -54,14 +61,19 @@ FsStatus fsbl_disk(double xs, double ys, double xp, double yp, double q, double 
                    double& a, bool& approx);
 
 // The disk at zeta0 (binary frame) by the contour, whatever the distance to
-// the caustic: uniform disks, summed over annuli when c > 0.
+// the caustic: uniform disks, summed over annuli by Simpson's panels when
+// c > 0, every annulus by its contour.
 FsStatus fsbl_contour(const BinaryFrame& b, cplx zeta0, double rho, double c, double& a);
 
-// The multipole approximation and its error estimate for a disk at zeta0
-// (binary frame) that the caustic does not touch: the images of the points
-// around the limb are followed from the centre's by Newton's method on the
-// lens equation (no polynomial), solved afresh only where that fails.
-double fsbl_multipole(const BinaryFrame& b, cplx zeta0, double rho, double c, double& err);
+// The multipole approximation and its error estimate err (absolute) for a
+// disk at zeta0 (binary frame) whose centre lies dist > 0 from the caustic:
+// the images of the points around the limb are followed from the centre's by
+// Newton's method on the lens equation (no polynomial), solved afresh only
+// where that fails. Where the first estimate (the next terms at the rate
+// (rho/dist)^2 per order) is within the approximation's tolerance, a third
+// ring measures the next order itself and err is the larger of the two.
+double fsbl_multipole(const BinaryFrame& b, cplx zeta0, double rho, double c, double dist,
+                      double& err);
 
 // Distance from zeta (binary frame) to the caustic of the lens b, less the
 // spacing of the caustic's sampled points, so never more than the true

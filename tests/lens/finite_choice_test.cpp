@@ -19,13 +19,24 @@ constexpr double told = 3e-4;  // limb-darkened disks, relative
 struct Track {
   const char* what;
   double q, s, rho, c, y, x0, x1;
+  bool mixed = true;  // both methods serve on the track
 };
 
 TEST(FiniteChoice, ApproximationAgreesWithTheContourAlongTracks) {
   const Track tracks[] = {
       {"across a wide planet's caustic", 1e-2, 1.5, 1e-2, 0, -0.006, 0.55, 1.15},
       {"across a resonant caustic, darkened", 1e-3, 1.1, 1e-3, 0.5, -0.01, -0.1, 0.4},
-      {"past the central caustic", 1e-3, 0.9, 5e-3, 0, 0.005, -0.1, 0.1},
+      {"past the central caustic", 1e-3, 0.9, 5e-3, 0, 0.005, -0.3, 0.3},
+      // Beyond the central caustic's cusps, where the ridge of magnification
+      // off a tip lets the hexadecapole term pass through zero with the terms
+      // beyond it large: an estimate from that term alone let errors of 5e-3
+      // through at x = -0.0545 and 1.6e-3 at x = 0.0795 (rho = 5e-3).
+      {"along a central cusp's ridge", 1e-3, 0.9, 1e-2, 0, 0.005, -0.07, -0.04, false},
+      {"along a central cusp's ridge, smaller disk", 1e-3, 0.9, 5e-3, 0, 0.005, 0.07, 0.09, false},
+      {"beside the resonant caustic's cusp near the star", 1e-3, 1.1, 8.1649658e-3, 0, 0.01, -0.065,
+       -0.045, false},
+      {"along a central cusp's ridge, darkened", 1e-3, 0.9, 1e-2, 0.5, 0.005, -0.07, -0.04, false},
+      {"off the central caustic's cusps", 1e-3, 0.9, 1e-2, 0, 0.005, -0.3, -0.03},
   };
   for (const Track& t : tracks) {
     SCOPED_TRACE(t.what);
@@ -46,8 +57,10 @@ TEST(FiniteChoice, ApproximationAgreesWithTheContourAlongTracks) {
     }
     EXPECT_LT(worst, t.c == 0 ? tolu : told);
     // Both methods served on the track.
-    EXPECT_GT(napprox, 0);
-    EXPECT_LT(napprox, npt);
+    if (t.mixed) {
+      EXPECT_GT(napprox, 0);
+      EXPECT_LT(napprox, npt);
+    }
     EXPECT_EQ(state().nfsapprox, napprox);
   }
 }

@@ -63,6 +63,17 @@ TEST(FiniteContour, MatchesTheImagePlaneIntegral) {
       {"resonant caustic near the star, A ~ 1300", 1e-3, 1.1, 1e-3, 0, 0.000461494754,
        0.000777313486},
       {"fully darkened disk centred on a cusp tip", 1e-3, 1.1, 1e-3, 1, right_cusp(1.1, 1e-3), 0},
+      // Darkened disks off the caustic are summed from few annuli; beside a
+      // central cusp the profile of the annuli bends sharply, and two rules
+      // of few annuli agreed there to 1e-5 while both were 3e-4 off.
+      {"darkened disk beside a central cusp's ridge", 1e-3, 0.9, 1e-2, 0.5, -0.03103, 0.005},
+      {"darkened disk nearer a central cusp's ridge", 1e-3, 0.9, 1e-2, 0.5, -0.02903, 0.005},
+      {"darkened disk off the resonant caustic's cusp near the star", 1e-3, 1.1, 1e-2, 0.5,
+       -0.05506, 0.01},
+      {"darkened disk across a fold", 1e-3, 1.1, 1e-2, 0.5, 0.14486, -0.01068},
+      // The annulus that first touches the caustic is a kink of the profile
+      // over the annuli: one Simpson panel across it was 7e-4 off here.
+      {"fully darkened disk half over a fold", 1e-3, 1.1, 1e-2, 1, 0.20921, 0.01},
       // Three images meet on the limb where it passes through the tip.
       {"limb through a cusp tip", 1e-3, 1.1, 1e-2, 0, right_cusp(1.1, 1e-3) + 1e-2, 0, true},
       {"limb through a cusp tip, fully darkened", 1e-3, 1.1, 1e-2, 1, right_cusp(1.1, 1e-3) + 1e-2,
