@@ -22,11 +22,13 @@
 #include "fit/packing.h"
 #include "fit/prediction.h"
 #include "lens/finite_point.h"
+#include "lens/planet_geometry.h"
 #include "lens/point_images.h"
 #include "lens/point_lens.h"
 #include "lightcurve/ingest.h"
 #include "model/current_site.h"
 #include "model/photometry.h"
+#include "numeric/angles.h"
 #include "support/support.h"
 
 namespace zolka {
@@ -292,6 +294,27 @@ TEST(FiniteFit, DataPointsUseTheirOwnSitesLimbDarkening) {
     EXPECT_FLOAT_EQ(premag_i(i), s.smag0 + blendmag(preamp_i(i), s.b0));
     EXPECT_FLOAT_EQ(preflx_i(i), s.fs * preamp_i(i) + s.fb);
   }
+
+// Loads KB08310's list from the real-data folder copied into dir; false when
+// the folder is absent.
+bool load_kb08310(const test::TempDir& dir) {
+  const std::string real = test::real_data_dir();
+  if (real.empty()) return false;
+  for (const auto& e : std::filesystem::directory_iterator(real))
+    if (e.path().filename().string().find("KB08310") != std::string::npos)
+      std::filesystem::copy_file(e.path(), dir.path() / e.path().filename());
+  reset_state();
+  return loaddata("@KB08310");
+}
+
+// -2 ln L with every site's source and blend flux solved.
+float badness_with_fluxes() {
+  ProgramState& s = state();
+  s.npfit = 5;
+  float bof = 0;
+  int nd = 0, np = 0;
+  badness(bof, nd, np);
+  return bof;
 }
 
 // KB08310 (MOA-2008-BLG-310; Janczak et al. 2010: tE = 11.14 d, u0 = 0.0030,
@@ -302,18 +325,16 @@ TEST(FiniteFit, DataPointsUseTheirOwnSitesLimbDarkening) {
 // u0 and rho to the published scale with the published ratio rho/u0 (the
 // peak's shape fixes it), at a chi-square per degree of freedom near the
 // peak well below the point source's. Without the planet both come out
-// about 1.5 times the published values, the broader peak that the central
-// caustic adds being taken up by the disk.
+// about 1.5 times the published values: these files hold no point within
+// 0.06 d of the peak (the lens's passage over the disk), so u0 and rho are
+// set by the wings, where the planet's caustic adds light that the disk
+// takes up (the published lens without the planet is 270 worse in -2 ln L,
+// with it better than this fit: the next test).
 TEST(FiniteFit, RealEventKB08310) {
-  const std::string real = test::real_data_dir();
-  if (real.empty()) GTEST_SKIP() << "no real data";
   test::CapturedConsole console;
   test::TempDir dir(true);
-  for (const auto& e : std::filesystem::directory_iterator(real))
-    if (e.path().filename().string().find("KB08310") != std::string::npos)
-      std::filesystem::copy_file(e.path(), dir.path() / e.path().filename());
-  reset_state();
-  ASSERT_TRUE(loaddata("@KB08310"));
+  if (test::real_data_dir().empty()) GTEST_SKIP() << "no real data";
+  ASSERT_TRUE(load_kb08310(dir));
   ProgramState& s = state();
   s.qpl = 0;
   guesslens();
@@ -338,6 +359,54 @@ TEST(FiniteFit, RealEventKB08310) {
   EXPECT_NEAR(s.rho, 0.00493, 0.6 * 0.00493);
   EXPECT_NEAR(s.te, 11.14, 0.1 * 11.14);
   EXPECT_LT(disk, 0.5 * point) << "point " << point << " disk " << disk;
+}
+
+// KB08310's published lens (tE 11.14 d, u0 0.0030, rho 0.00493) is far
+// worse on these files than the best single-lens disk without its planet,
+// and far better with it: the planet of q = 3.3e-4 at the published
+// separation 1.085 (or its close twin 1/1.085), at the best of 72 azimuths,
+// takes that lens, with only t0 and the fluxes refitted, below the best
+// single-lens disk (the files miss the peak itself, covered by sites not in
+// them, so the single lens is free to trade u0 and rho against the wings).
+// The lens plane, the units of rho and the time frame all enter: a fault in
+// any of them leaves the published model far from the data.
+TEST(FiniteFit, RealEventKB08310PublishedPlanetFitsThePeak) {
+  test::CapturedConsole console;
+  test::TempDir dir(true);
+  if (test::real_data_dir().empty()) GTEST_SKIP() << "no real data";
+  ASSERT_TRUE(load_kb08310(dir));
+  ProgramState& s = state();
+  s.qpl = 0;
+  guesslens();
+  fitloops(5, 3);
+  s.rho = 0.01f;
+  s.fitrho = true;
+  fitloops(5, 3);
+  const float disk = badness_with_fluxes();
+
+  s.fitrho = false;
+  s.y0 = 0.0030f;
+  s.te = 11.14f;
+  s.rho = 0.00493f;
+  fitloops(2, 2);  // the baseline and t0
+  const float published = badness_with_fluxes();
+  // On these files the single lens prefers u0 and rho 1.5 times larger: the
+  // published lens without its planet is 271 worse.
+  EXPECT_GT(published - disk, 200) << "published " << published << " disk " << disk;
+
+  s.qpl = 3.3e-4f;
+  for (const float sep : {1.085f, 1 / 1.085f}) {
+    float best = 0;
+    for (int k = 0; k < 72; ++k) {
+      setplua(sep, deg2rad(5.0f * static_cast<float>(k)));
+      const float b = badness_with_fluxes();
+      if (k == 0 || b < best) best = b;
+    }
+    // The planet gains 292 (wide) and 290 (close) over the same lens
+    // without it and ends 21 (wide) and 18 (close) below the best disk.
+    EXPECT_GT(published - best, 200) << "s " << sep;
+    EXPECT_LT(best, disk) << "s " << sep << " planet " << best << " disk " << disk;
+  }
 }
 
 }  // namespace
