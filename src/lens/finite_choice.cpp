@@ -445,6 +445,11 @@ namespace {
 // annulus and the panels always).
 FsStatus disk_contour(const BinaryFrame& b, cplx zeta0, double rho, double c, double dist,
                       bool multipole, double& a) {
+  // The annuli's contours start from one another's first limb point, never
+  // from another disk's (the result depends on this disk alone).
+  ProgramState& s = state();
+  s.fsfirstuse = true;
+  s.fsfirstimg = 0;
   bool rough = false;
   int crossings = 0;
   const double limb = uniform_disk(b, zeta0, rho, rough, crossings);
@@ -459,6 +464,7 @@ FsStatus disk_contour(const BinaryFrame& b, cplx zeta0, double rho, double c, do
       dark = darkened(b, zeta0, rho, limb, crossings, dist, multipole, tol, rough);
     a = ((1 - c) * limb + c * dark) / (1 - c / 3);
   }
+  s.fsfirstuse = false;
   return rough ? FsStatus::rough : FsStatus::ok;
 }
 

@@ -410,10 +410,10 @@ bool join(cplx zi, cplx zj, cplx ti, cplx tj, int pi_, int dir, double h, double
   return s2 >= -0.05 * h && s2 <= 1.05 * h;
 }
 
-// Area and error estimate of the arc from node a to node b (length h).
+// Area and error estimate of the arc from node a to node b (length h), and
+// the pairing of their roots (match()) in perm.
 void arc(const ContourNode& a, const ContourNode& b, double h, double& area, double& err,
-         int& joins) {
-  int perm[5];
+         int& joins, int* perm) {
   match(a, b, perm);
   area = 0;
   err = 0;
@@ -483,10 +483,9 @@ void arc(const ContourNode& a, const ContourNode& b, double h, double& area, dou
 // parity, the chord for the others. The roots are polished on the node's own
 // polynomial, so a poor start costs time only. True when every root is an
 // image at both ends or at neither, with one parity (no pair appears or
-// vanishes at the arc's nodes).
+// vanishes at the arc's nodes). a.perm pairs the roots (b is a's next).
 bool predict(const ContourNode& a, const ContourNode& b, double h, double u, cplx* z) {
-  int perm[5];
-  match(a, b, perm);
+  const int* perm = a.perm;
   const double u2 = u * u, u3 = u2 * u;
   const double h00 = 2 * u3 - 3 * u2 + 1, h10 = (u3 - 2 * u2 + u) * h;
   const double h01 = 1 - h00, h11 = (u3 - u2) * h;
@@ -552,10 +551,17 @@ bool contour_disk(const BinaryFrame& b, cplx zeta0, double rho, double tol, bool
       const ContourNode& p = s.fsnode_i(k - 1);
       for (int j = 0; j < 5; ++j) n.z[j] = (p.img >> j & 1) ? p.z[j] + h0 * p.t[j] : p.z[j];
     }
-    if (k > 1 && !sure)
+    if (k > 1 && !sure) {
       solve_node(b, zeta0, rho, n, true, s.fsnode_i(k - 1).img, s.fsnode_i(k - 1).par);
-    else
+    } else if (k == 1 && !sure && s.fsfirstuse && s.fsfirstimg != 0) {
+      // Another annulus of the same disk: its images at the same angle move
+      // continuously with the radius unless the caustic lies between the two
+      // circles, which follow() detects.
+      std::copy(s.fsfirstz, s.fsfirstz + 5, n.z);
+      solve_node(b, zeta0, rho, n, true, s.fsfirstimg, s.fsfirstpar);
+    } else {
       solve_node(b, zeta0, rho, n, false);
+    }
     n.next = k < n0 ? k + 1 : 1;
   }
   int nnode = n0;
@@ -574,7 +580,7 @@ bool contour_disk(const BinaryFrame& b, cplx zeta0, double rho, double tol, bool
   Sums sums;
   for (int k = 1; k <= n0; ++k) {
     ContourNode& n = s.fsnode_i(k);
-    arc(n, s.fsnode_i(n.next), h0, n.area, n.err, n.joins);
+    arc(n, s.fsnode_i(n.next), h0, n.area, n.err, n.joins, n.perm);
     sums.add(n);
   }
   const double disk = dpi * rho * rho;
@@ -619,14 +625,20 @@ bool contour_disk(const BinaryFrame& b, cplx zeta0, double rho, double tol, bool
         solve_node(b, zeta0, rho, m, !sure);
       m.next = nx;
       n.next = nnode;
-      arc(n, m, h / 2, n.area, n.err, n.joins);
-      arc(m, x, h / 2, m.area, m.err, m.joins);
+      arc(n, m, h / 2, n.area, n.err, n.joins, n.perm);
+      arc(m, x, h / 2, m.area, m.err, m.joins, m.perm);
       sums.add(n);
       sums.add(m);
     }
     if (stuck || split == 0) break;  // no arc to split: an error that is not a number
   }
   s.nfsnodes += nnode;
+  if (ok && !sure && s.fsfirstuse) {
+    const ContourNode& first = s.fsnode_i(1);
+    std::copy(first.z, first.z + 5, s.fsfirstz);
+    s.fsfirstimg = first.img;
+    s.fsfirstpar = first.par;
+  }
   return ok;
 }
 

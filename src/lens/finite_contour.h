@@ -82,7 +82,10 @@ bool follow_roots(const BinaryFrame& b, cplx zeta, cplx* z, int& img, int par, d
 // frame) by the contour, to the relative tolerance tol (sum of the arcs'
 // error estimates), in a. sure: every limb point's roots found afresh and a
 // denser start (the fallback). Uses the thread's contour storage (fsnode_i)
-// and adds the limb points solved to nfsnodes. False when the contour failed
+// and adds the limb points solved to nfsnodes. While fsfirstuse is set (the
+// contours are annuli of one disk), the first limb point is followed from the
+// one the last contour kept in fsfirstz, and a contour that succeeds keeps its
+// own there. False when the contour failed
 // (a is then unset). crossings, when given, gets the number of points where
 // the limb crosses the caustic (image pairs appearing or vanishing).
 bool contour_disk(const BinaryFrame& b, cplx zeta0, double rho, double tol, bool sure, double& a,

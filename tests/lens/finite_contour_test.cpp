@@ -193,6 +193,34 @@ TEST(FiniteContour, LimbDarkeningChangesTheValueAtACaustic) {
   EXPECT_GT(std::fabs(ad / au - 1), 10 * told);
 }
 
+TEST(FiniteContour, ADiskDoesNotDependOnTheDisksBefore) {
+  // The annuli of a darkened disk start their contours from one another's
+  // limb points; a disk computed after others (of the same lens nearby, or of
+  // another lens) must come out bit for bit as when computed first, as maps
+  // on several threads need.
+  struct Disk {
+    double x, y, s, rho, c;
+  };
+  const Disk across{0.14486, -0.01068, 1.1, 1e-2, 0.5};  // darkened, across a fold
+  const Disk before[] = {{0.14486, -0.01068, 1.1, 1e-2, 0.5},
+                         {0.14601, -0.01012, 1.1, 1e-2, 0.5},
+                         {0.14486, -0.01068, 1.1, 9e-3, 1},
+                         {0.00479, 0.005, 0.9, 2e-2, 0.5}};
+  auto value = [](const Disk& d) {
+    double a = 0;
+    bool approx = false;
+    EXPECT_EQ(fsbl_disk(d.x, d.y, d.s, 0, 1e-3, d.rho, d.c, a, approx), FsStatus::ok);
+    return a;
+  };
+  test::fresh_state();
+  const double first = value(across);
+  for (const Disk& d : before) {
+    test::fresh_state();
+    value(d);
+    EXPECT_EQ(value(across), first) << "after the disk at " << d.x << ", " << d.y;
+  }
+}
+
 TEST(FiniteContour, ZeroRadiusIsLens2) {
   test::fresh_state();
   struct Src {

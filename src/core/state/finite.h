@@ -22,6 +22,7 @@ struct ContourNode {
   double area = 0;            // signed image area of the limb arc to next, Einstein radii^2
   double err = 0;             // error estimate of that area
   int joins = 0;              // image pairs that appear or vanish on that arc
+  int perm[5] = {};           // root j here continues as root perm[j] of next (0-based)
 };
 
 // One run of the caustic's points, with its bounding box (binary frame).
@@ -33,6 +34,11 @@ struct CausticBox {
 struct FiniteState {
   Vec1<ContourNode> fsnode_i;  // nodes of the contour being integrated, sized once
   Vec1<double> fsorder_i;      // scratch of the refinement (errors being ranked)
+  // The first limb point (angle 0) of the disk's latest contour, from which
+  // the next contour of the same disk (another annulus) starts its own.
+  bool fsfirstuse = false;             // set while the contours are one disk's annuli
+  int fsfirstimg = 0, fsfirstpar = 0;  // its image and parity bits (0: none kept)
+  std::complex<double> fsfirstz[5];    // its roots
 
   // The caustic of the latest binary lens, kept while the lens stays the same.
   bool fscausticok = false;                 // fscaustic_i belongs to the lens below
