@@ -150,6 +150,8 @@ void read_settings(const toml::table& t, Settings& s, const Problems& p,
       if (!get_number(node, k, v, p)) continue;
       if (v < 0)
         p.add(node, "'rho' must be 0 (a point source) or a positive source radius");
+      else if (!std::isfinite(static_cast<float>(v)))  // the program keeps it in 32 bits
+        p.add(node, "'rho' is too large to be a source radius");
       else
         s.rho = v;
     } else if (k == "ld") {

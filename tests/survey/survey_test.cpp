@@ -81,6 +81,8 @@ TEST(SurveyCheck, ProblemsNameTheFileAndLine) {
       {"negative rho", ev + "rho = -0.01\n",
        "s.toml:3: 'rho' must be 0 (a point source) or a positive source radius"},
       {"rho not finite", ev + "rho = inf\n", "s.toml:3: 'rho' must be a finite number"},
+      {"rho beyond 32 bits", ev + "rho = 1e39\n",
+       "s.toml:3: 'rho' is too large to be a source radius"},
       {"rho not a number", ev + "rho = \"0.01\"\n", "s.toml:3: 'rho' must be a finite number"},
       {"ld above 1", "[settings]\nld = 1.5\n" + ev,
        "s.toml:2: every limb-darkening coefficient 'ld' must lie from 0 to 1"},
