@@ -312,9 +312,9 @@ std::string result_key(const fs::path& result) {
 TEST(SurveyRun, DiskTaskCurveEqualsTheInteractiveProbabilityFile) {
   TempDir dir;
   const std::vector<std::string> data = test::write_survey_events(dir.path(), 2, 30);
-  // A small disk (rho 0.01) and a large q (few map pixels) keep both runs short.
+  // A small disk (rho 0.002) and a large q (few map pixels) keep both runs short.
   const auto z = test::run_zolka(
-      "D\n@OB08102\nE\nRHO\n0.01\n1\nLD\n0.6\n\n2\nLD\n0.4\n\n\nF\n5 "
+      "D\n@OB08102\nE\nRHO\n0.002\n1\nLD\n0.6\n\n2\nLD\n0.4\n\n\nF\n5 "
       "1\nE\nQ\n0.9\n\nP\nN\n\n\n\nQ\nY\n",
       dir.path() / "ev2");
   ASSERT_EQ(z.status, 0) << z.output;
@@ -323,7 +323,7 @@ TEST(SurveyRun, DiskTaskCurveEqualsTheInteractiveProbabilityFile) {
 
   const std::string disk =
       "output = \"out\"\n[settings]\nq = [0.9]\nfit_loops = 1\n\n[[event]]\ndata = \"" + data[1] +
-      "\"\nrho = 0.01\nld = [0.6, 0.4]\n";
+      "\"\nrho = 0.002\nld = [0.6, 0.4]\n";
   dir.write("s.toml", disk);
   const auto r = run_survey("run s.toml", dir.path());
   ASSERT_EQ(r.status, 0) << r.output;
@@ -331,7 +331,7 @@ TEST(SurveyRun, DiskTaskCurveEqualsTheInteractiveProbabilityFile) {
   EXPECT_EQ(read_file(out / "results" / "OB08102_q5.plog"), interactive);
   EXPECT_EQ(result_key(out / "results" / "OB08102_q5.result"),
             "event=OB08102 data=" + data[1] +
-                " q=0.9 thresholds=100,50,25 split=2 tweak=0 fit=5x1 rho=0.01 ld=0.6,0.4");
+                " q=0.9 thresholds=100,50,25 split=2 tweak=0 fit=5x1 rho=0.002 ld=0.6,0.4");
 
   fitsfile* f = nullptr;
   int st = 0;
@@ -340,14 +340,15 @@ TEST(SurveyRun, DiskTaskCurveEqualsTheInteractiveProbabilityFile) {
   double rho = 0;
   fits_read_key(f, TDOUBLE, "RHO", &rho, nullptr, &st);
   EXPECT_EQ(st, 0);
-  EXPECT_NEAR(rho, 0.01, 1e-7);  // the radius as the program keeps it, in 32 bits
+  EXPECT_NEAR(rho, 0.002, 1e-8);  // the radius as the program keeps it, in 32 bits
   fits_close_file(f, &st);
 
   // Another radius, or the point source, is another task: the result above
   // is not theirs, and a run does the task again.
   for (const char* other : {"rho = 0.02\n", "rho = 0\n", ""}) {
     std::string text = disk;
-    text.replace(text.find("rho = 0.01\n"), 11, other);
+    const std::string mine = "rho = 0.002\n";
+    text.replace(text.find(mine), mine.size(), other);
     dir.write("s.toml", text);
     const auto dry = run_survey("run --dry-run s.toml", dir.path());
     EXPECT_TRUE(has_text(dry.output, "would run task 1 OB08102_q5")) << other << dry.output;
