@@ -37,9 +37,13 @@ bool load_events(const std::string& file, const Survey& s,
   for (const Event& e : s.events) {
     if (only && std::find(only->begin(), only->end(), &e) == only->end()) continue;
     std::string why;
-    if (!loadable(e, why))
+    int sites = 0;
+    if (!loadable(e, why, &sites))
       errors.push_back(file + ":" + std::to_string(e.line) + ": event '" + e.name +
                        "': no data could be loaded from " + e.data + ": " + why);
+    else if (const std::string bad = ld_mismatch(e.settings, sites); !bad.empty())
+      errors.push_back(file + ":" + std::to_string(e.settings.ld_line) + ": event '" + e.name +
+                       "': " + bad);
   }
   report(file, errors);
   return errors.empty();
@@ -93,7 +97,13 @@ int do_check(const std::string& file) {
     std::ostringstream q;
     q << t.q;
     std::cout << "  task " << t.number << " " << t.name << "  " << t.event->data << "  q "
-              << q.str() << "\n";
+              << q.str();
+    if (t.event->settings.rho > 0) {
+      std::ostringstream rho;
+      rho << t.event->settings.rho;
+      std::cout << "  rho " << rho.str();
+    }
+    std::cout << "\n";
   }
   std::cout << file << ": ok\n";
   return exit_ok;

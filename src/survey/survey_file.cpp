@@ -2,6 +2,7 @@
 
 #include <toml++/toml.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <set>
 #include <sstream>
 
+#include "core/state/sites.h"
 #include "survey/tasks.h"
 
 namespace zolka::survey {
@@ -45,6 +47,10 @@ std::string printable(const std::string& text) {
   return out;
 }
 
+int line_of(const toml::node& node) {
+  return static_cast<int>(node.source().begin.line);
+}
+
 // Collects the problems of one file, each with its line.
 struct Problems {
   std::string file;
@@ -56,10 +62,6 @@ struct Problems {
     add(static_cast<int>(node.source().begin.line), what);
   }
 };
-
-int line_of(const toml::node& node) {
-  return static_cast<int>(node.source().begin.line);
-}
 
 bool get_number(const toml::node& node, const std::string& key, double& out, const Problems& p) {
   if (auto v = node.value<double>(); v && (node.is_integer() || node.is_floating_point())) {
@@ -143,6 +145,31 @@ void read_settings(const toml::table& t, Settings& s, const Problems& p,
       get_int(node, k, 1, maxfitpar, s.fit_parameters, p);
     } else if (k == "fit_loops") {
       get_int(node, k, 1, maxfitloops, s.fit_loops, p);
+    } else if (k == "rho") {
+      double v = 0;
+      if (!get_number(node, k, v, p)) continue;
+      if (v < 0)
+        p.add(node, "'rho' must be 0 (a point source) or a positive source radius");
+      else if (!std::isfinite(static_cast<float>(v)))  // the program keeps it in 32 bits
+        p.add(node, "'rho' is too large to be a source radius");
+      else
+        s.rho = v;
+    } else if (k == "ld") {
+      // One coefficient for every site, or a list of one per site.
+      std::vector<double> ld;
+      if (node.is_array()) {
+        if (!get_numbers(node, k, maxsite, ld, p)) continue;
+      } else {
+        double v = 0;
+        if (!get_number(node, k, v, p)) continue;
+        ld = {v};
+      }
+      if (std::any_of(ld.begin(), ld.end(), [](double c) { return !(c >= 0 && c <= 1); })) {
+        p.add(node, "every limb-darkening coefficient 'ld' must lie from 0 to 1");
+      } else {
+        s.ld = ld;
+        s.ld_line = line_of(node);
+      }
     } else if (k == "map_file") {
       if (auto v = node.value_exact<bool>())
         s.map_file = *v;
@@ -230,6 +257,12 @@ std::string default_name(const Event& e) {
 }
 
 }  // namespace
+
+double site_ld(const Settings& s, int l) {
+  if (s.ld.empty()) return 0;
+  if (s.ld.size() == 1) return s.ld[0];
+  return l >= 1 && l <= static_cast<int>(s.ld.size()) ? s.ld[static_cast<std::size_t>(l - 1)] : 0;
+}
 
 bool read_survey(const std::string& file, Survey& survey, std::vector<std::string>& errors) {
   const std::size_t before = errors.size();

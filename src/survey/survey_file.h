@@ -16,6 +16,12 @@
 //   fit_parameters = 5         parameters of the fit before the map (1 .. 10)
 //   fit_loops = 3              loops of that fit (1 .. 100)
 //   map_file = false           also write the u,a map as a map file
+//   rho = 0                    source radius in Einstein radii (0: a point
+//                              source), as the editor's RHO sets it
+//   ld = 0 or [0.6, 0.5]       linear limb darkening (0 .. 1), as the site
+//                              editor's LD sets it: one for every site, or one
+//                              per site in the order the event's data list
+//                              them (the site numbers of the editor)
 //   [slurm]
 //   partition = "", account = "", time_minutes = 0, memory_mb = 0, cpus = 0
 //                              (0 or "": from the per-task estimate or left out)
@@ -42,7 +48,14 @@ struct Settings {
   int fit_parameters = 5;                       // parameters of the fit before the map
   int fit_loops = 3;                            // loops of that fit
   bool map_file = false;                        // also write the map in the map-file format
+  double rho = 0;                               // source radius, R_E; 0: a point source
+  std::vector<double> ld;  // limb darkening: none (0), one for all, or per site
+  int ld_line = 0;         // line of the 'ld' in force
 };
+
+// The limb-darkening coefficient of site l (1-based) of an event with sites
+// sites; the caller has checked that a list has one per site.
+double site_ld(const Settings& s, int l);
 
 struct SlurmSettings {
   std::string partition;  // --partition, none when empty

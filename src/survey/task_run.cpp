@@ -25,8 +25,11 @@
 #include "fit/fit_drivers.h"
 #include "fit/guess.h"
 #include "graphics/site_style.h"
+#include "lens/planet_geometry.h"
 #include "lens/point_images.h"
 #include "lightcurve/ingest.h"
+#include "model/current_site.h"
+#include "model/peak.h"
 #include "model/startup.h"
 #include "output/dumps.h"
 #include "output/map_file.h"
@@ -216,6 +219,38 @@ std::string result_text(const Task& t, const std::string& fitline, double cpu, d
   return r.str();
 }
 
+// The source disk as the editor sets it before the fit: E, RHO (the peak
+// magnification becomes the disk's), then each site's LD in the site editor
+// (the peak again when the source is a disk), each edit closed as the
+// editors close it.
+void set_source(const Settings& st) {
+  ProgramState& s = state();
+  const float rho = static_cast<float>(st.rho);
+  if (rho != s.rho) {
+    setsite(1);
+    s.rho = rho;
+    s.a0 = peak_magnification();
+    stowsite(1);
+    setplpos();
+    stowsite(1);
+  }
+  for (int l = 1; l <= s.nloc; ++l) {
+    const float c = static_cast<float>(site_ld(st, l));
+    if (c == s.ld_l(l)) continue;
+    setsite(l);
+    s.ld_l(l) = c;
+    if (s.rho > 0) s.a0 = peak_magnification();
+    stowsite(l);
+    setsite(l);
+    stowsite(l);
+    setsite(1);
+    stowsite(1);
+    setplpos();
+    stowsite(1);
+  }
+  needs();
+}
+
 // The analysis itself, with the console and working folder already set.
 bool analyse(const Survey& sv, const Task& t, double& mapcpu, std::string& fitline,
              std::string& why) {
@@ -230,6 +265,11 @@ bool analyse(const Survey& sv, const Task& t, double& mapcpu, std::string& fitli
   }
   afterload();
   fs::current_path(work_path(sv, t));
+  if (const std::string bad = ld_mismatch(st, s.nloc); !bad.empty()) {
+    why = bad;
+    return false;
+  }
+  set_source(st);
   if (!fitrun(st.fit_parameters, st.fit_loops)) {
     why = "the fit did not run";
     return false;
@@ -278,7 +318,14 @@ void fresh_analysis() {
   };
 }
 
-bool loadable(const Event& e, std::string& why) {
+std::string ld_mismatch(const Settings& st, int sites) {
+  const std::size_t n = st.ld.size();
+  if (n <= 1 || static_cast<int>(n) == sites) return "";
+  return "'ld' gives " + std::to_string(n) + " coefficients for " + std::to_string(sites) +
+         " site(s): give one for every site, or one per site";
+}
+
+bool loadable(const Event& e, std::string& why, int* sites) {
   std::ostringstream text;
   bool ok = false;
   {
@@ -291,6 +338,7 @@ bool loadable(const Event& e, std::string& why) {
     }
   }
   if (!ok) why = last_diagnostic(text.str());
+  if (sites) *sites = ok ? state().nloc : 0;
   return ok;
 }
 

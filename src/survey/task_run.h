@@ -16,8 +16,13 @@ void fresh_analysis();
 
 // Loads the event's data as the data command does; false with the reason
 // (the last diagnostic the load printed) when nothing could be loaded. The
-// load's own text goes nowhere.
-bool loadable(const Event& e, std::string& why);
+// load's own text goes nowhere. sites, when given, receives the number of
+// sites loaded.
+bool loadable(const Event& e, std::string& why, int* sites = nullptr);
+
+// Why the event's limb-darkening list does not fit its sites ("" when it
+// does: none, one for all, or one per site).
+std::string ld_mismatch(const Settings& st, int sites);
 
 // Writes the u,a map of the state and its header (the task, its settings,
 // the fit before the map, a RHO card with the map's source radius when it was

@@ -71,6 +71,19 @@ bool process_alive(const std::string& pid) {
   return text.find("zolka-survey") != std::string::npos;
 }
 
+// The source disk's part of a task key: nothing for a point source (whose
+// results do not depend on limb darkening, and whose keys are those of every
+// survey before source disks), else its radius and any limb darkening.
+std::string source_key(const Settings& st) {
+  if (!(st.rho > 0)) return "";
+  std::string key = " rho=" + number(st.rho);
+  if (std::any_of(st.ld.begin(), st.ld.end(), [](double c) { return c != 0; })) {
+    key += " ld=";
+    for (std::size_t i = 0; i < st.ld.size(); ++i) key += (i ? "," : "") + number(st.ld[i]);
+  }
+  return key;
+}
+
 }  // namespace
 
 bool valid_name(const std::string& name) {
@@ -125,7 +138,8 @@ std::string task_key(const Task& t) {
   for (double v : st.thresholds) th += (th.empty() ? "" : ",") + number(v);
   return "event=" + t.event->name + " data=" + t.event->data + " q=" + number(t.q) +
          " thresholds=" + th + " split=" + number(st.split) + " tweak=" + std::to_string(st.tweak) +
-         " fit=" + std::to_string(st.fit_parameters) + "x" + std::to_string(st.fit_loops);
+         " fit=" + std::to_string(st.fit_parameters) + "x" + std::to_string(st.fit_loops) +
+         source_key(st);
 }
 
 bool read_result(const std::string& path, const Task& t, Result& r, std::string& why) {

@@ -45,7 +45,8 @@ std::string work_path(const Survey& s, const Task& t);
 std::string slurm_folder(const Survey& s);
 
 // The line that ties a result to its task and settings: a result whose key
-// differs (other data, q or settings) is not this task's.
+// differs (other data, q or settings) is not this task's. A source disk adds
+// its radius and limb darkening; a point source's key is as it always was.
 std::string task_key(const Task& t);
 
 // What a task's result holds, read back by gather and status.

@@ -78,6 +78,21 @@ TEST(SurveyCheck, ProblemsNameTheFileAndLine) {
        "s.toml:3: event 'junk': no data could be loaded from junk.dat"},
       {"same name twice", ev + ev, "s.toml:4: event name 'OB08101' used twice (first on line 2)"},
       {"no events", "[settings]\nq = [0.01]\n", "s.toml:1: no [[event]] tables"},
+      {"negative rho", ev + "rho = -0.01\n",
+       "s.toml:3: 'rho' must be 0 (a point source) or a positive source radius"},
+      {"rho not finite", ev + "rho = inf\n", "s.toml:3: 'rho' must be a finite number"},
+      {"rho beyond 32 bits", ev + "rho = 1e39\n",
+       "s.toml:3: 'rho' is too large to be a source radius"},
+      {"rho not a number", ev + "rho = \"0.01\"\n", "s.toml:3: 'rho' must be a finite number"},
+      {"ld above 1", "[settings]\nld = 1.5\n" + ev,
+       "s.toml:2: every limb-darkening coefficient 'ld' must lie from 0 to 1"},
+      {"negative ld in a list", ev + "ld = [0.5, -0.1]\n",
+       "s.toml:3: every limb-darkening coefficient 'ld' must lie from 0 to 1"},
+      {"ld not finite", ev + "ld = [nan]\n", "s.toml:3: 'ld' must be a finite number"},
+      {"ld not a number", ev + "ld = true\n", "s.toml:3: 'ld' must be a finite number"},
+      {"ld an empty list", ev + "ld = []\n", "s.toml:3: 'ld' must be a list of 1 to 50 numbers"},
+      {"ld for more sites than the event has", ev + "\nld = [0.5, 0.6, 0.7]\n",
+       "s.toml:4: event 'OB08101': 'ld' gives 3 coefficients for 2 site(s)"},
   };
   for (const Case& c : cases) {
     dir.write("s.toml", c.text);
@@ -283,6 +298,66 @@ TEST(SurveyMapFits, DiskMapHeaderStatesTheSourceRadius) {
   }
 }
 
+// The key line of a task's result file.
+std::string result_key(const fs::path& result) {
+  for (const std::string& l : test::lines_of(read_file(result)))
+    if (l.rfind("key ", 0) == 0) return l.substr(4);
+  return "";
+}
+
+// A source disk set as the editor sets it (E, RHO, then each site's LD)
+// gives the task the interactive session's curves; its FITS map states the
+// radius and its key differs from the point source's, so a result of another
+// radius is never taken for its own.
+TEST(SurveyRun, DiskTaskCurveEqualsTheInteractiveProbabilityFile) {
+  TempDir dir;
+  const std::vector<std::string> data = test::write_survey_events(dir.path(), 2, 30);
+  // A small disk (rho 0.002) and a large q (few map pixels) keep both runs short.
+  const auto z = test::run_zolka(
+      "D\n@OB08102\nE\nRHO\n0.002\n1\nLD\n0.6\n\n2\nLD\n0.4\n\n\nF\n5 "
+      "1\nE\nQ\n0.9\n\nP\nN\n\n\n\nQ\nY\n",
+      dir.path() / "ev2");
+  ASSERT_EQ(z.status, 0) << z.output;
+  const std::string interactive = read_file(dir.path() / "ev2" / "@OB08102_q5.plog");
+  ASSERT_FALSE(interactive.empty()) << z.output;
+
+  const std::string disk =
+      "output = \"out\"\n[settings]\nq = [0.9]\nfit_loops = 1\n\n[[event]]\ndata = \"" + data[1] +
+      "\"\nrho = 0.002\nld = [0.6, 0.4]\n";
+  dir.write("s.toml", disk);
+  const auto r = run_survey("run s.toml", dir.path());
+  ASSERT_EQ(r.status, 0) << r.output;
+  const fs::path out = dir.path() / "out";
+  EXPECT_EQ(read_file(out / "results" / "OB08102_q5.plog"), interactive);
+  EXPECT_EQ(result_key(out / "results" / "OB08102_q5.result"),
+            "event=OB08102 data=" + data[1] +
+                " q=0.9 thresholds=100,50,25 split=2 tweak=0 fit=5x1 rho=0.002 ld=0.6,0.4");
+
+  fitsfile* f = nullptr;
+  int st = 0;
+  fits_open_image(&f, (out / "maps" / "OB08102_q5.fits").c_str(), READONLY, &st);
+  ASSERT_EQ(st, 0);
+  double rho = 0;
+  fits_read_key(f, TDOUBLE, "RHO", &rho, nullptr, &st);
+  EXPECT_EQ(st, 0);
+  EXPECT_NEAR(rho, 0.002, 1e-8);  // the radius as the program keeps it, in 32 bits
+  fits_close_file(f, &st);
+
+  // Another radius, or the point source, is another task: the result above
+  // is not theirs, and a run does the task again.
+  for (const char* other : {"rho = 0.02\n", "rho = 0\n", ""}) {
+    std::string text = disk;
+    const std::string mine = "rho = 0.002\n";
+    text.replace(text.find(mine), mine.size(), other);
+    dir.write("s.toml", text);
+    const auto dry = run_survey("run --dry-run s.toml", dir.path());
+    EXPECT_TRUE(has_text(dry.output, "would run task 1 OB08102_q5")) << other << dry.output;
+  }
+  dir.write("s.toml", disk);
+  const auto again = run_survey("run --dry-run s.toml", dir.path());
+  EXPECT_TRUE(has_text(again.output, "0 of 1 task(s) to run")) << again.output;
+}
+
 TEST(SurveyRun, TaskCurveEqualsTheInteractiveProbabilityFile) {
   TempDir dir;
   const std::vector<std::string> data = test::write_survey_events(dir.path(), 2, 100);
@@ -294,10 +369,20 @@ TEST(SurveyRun, TaskCurveEqualsTheInteractiveProbabilityFile) {
   const std::string interactive = read_file(dir.path() / "ev2" / "@OB08102_q52.plog");
   ASSERT_FALSE(interactive.empty()) << z.output;
 
-  dir.write("s.toml", test::survey_text({data[1]}, "q = [0.3]\n"));
-  const auto r = run_survey("run s.toml", dir.path());
-  ASSERT_EQ(r.status, 0) << r.output;
-  EXPECT_EQ(read_file(dir.path() / "out" / "results" / "OB08102_q52.plog"), interactive);
+  // A point source, whether rho is left out or 0 and whatever ld says: the
+  // key of every survey before source disks.
+  for (const char* source : {"", "rho = 0\nld = 0.5\n"}) {
+    dir.write("s.toml", test::survey_text({data[1]}, "q = [0.3]\n" + std::string(source)));
+    const auto r = run_survey("run s.toml", dir.path());
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(read_file(dir.path() / "out" / "results" / "OB08102_q52.plog"), interactive)
+        << source;
+    EXPECT_EQ(
+        result_key(dir.path() / "out" / "results" / "OB08102_q52.result"),
+        "event=OB08102 data=" + data[1] + " q=0.3 thresholds=100,50,25 split=2 tweak=0 fit=5x3")
+        << source;
+    fs::remove(dir.path() / "out" / "results" / "OB08102_q52.result");
+  }
 
   // The map as a FITS image: its axes, the task's settings, and pixel values
   // whose least is the best pixel the header names.
