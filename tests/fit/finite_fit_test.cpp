@@ -294,6 +294,7 @@ TEST(FiniteFit, DataPointsUseTheirOwnSitesLimbDarkening) {
     EXPECT_FLOAT_EQ(premag_i(i), s.smag0 + blendmag(preamp_i(i), s.b0));
     EXPECT_FLOAT_EQ(preflx_i(i), s.fs * preamp_i(i) + s.fb);
   }
+}
 
 // Loads KB08310's list from the real-data folder copied into dir; false when
 // the folder is absent.
