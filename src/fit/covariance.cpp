@@ -10,6 +10,7 @@
 #include "core/text.h"
 #include "fit/parameter_listing.h"
 #include "lens/finite_point.h"
+#include "lens/multi_planet.h"
 #include "lens/point_lens.h"
 #include "model/peak.h"
 #include "numeric/sort.h"
@@ -156,6 +157,55 @@ void disk_derivatives(ProgramState& s, Vec1<float>& drho) {
   }
 }
 
+// Steps of the central differences of the whole model's disk magnification
+// (a planet with it): the binary-lens disk is good to about 1e-4, so the steps
+// are a fraction of the disk itself, the scale on which the magnification
+// changes where the disk crosses a caustic.
+constexpr float dxsstep = 0.05f;    // source position, in rho
+constexpr float drhostepp = 0.05f;  // rho, relative
+
+// The source disk's magnification by the whole model (star and planet) with
+// limb darkening c at (xs, ys) and radius rho; 0 where the engine fails.
+float model_disk(const ProgramState& s, float xs, float ys, float rho, float c) {
+  float a = 0;
+  const FsStatus st = aspfs(xs, ys, 1, &s.xpl, &s.ypl, &s.qpl, rho, c, a);
+  return st == FsStatus::ok || st == FsStatus::rough ? a : 0;
+}
+
+// With a planet (qpl > 0) the disk's derivatives are the whole model's: a_t
+// and the derivatives by t0, tE, u0 and rho of every point by central
+// differences in the source position (tau, y0) and in rho, the planet held
+// where it stands in the lens plane.
+void planet_disk_derivatives(ProgramState& s, Vec1<float>& drho) {
+  const float rho = s.rho;
+  const float h = dxsstep * rho;
+  const float hr = drhostepp * rho;
+  for (int l = 1; l <= s.nloc; ++l) {
+    const float c = s.ld_l(l);
+    for (int i = s.it1_l(l); i <= s.it2_l(l); ++i) {
+      const float tau = static_cast<float>((s.hjd_t(i) - s.hjd0) / s.te);
+      const float y = s.y0;
+      const double dadx = (static_cast<double>(model_disk(s, tau + h, y, rho, c)) -
+                           model_disk(s, tau - h, y, rho, c)) /
+                          (2.0 * h);
+      const double dady = (static_cast<double>(model_disk(s, tau, y + h, rho, c)) -
+                           model_disk(s, tau, y - h, rho, c)) /
+                          (2.0 * h);
+      const double dr = (static_cast<double>(model_disk(s, tau, y, rho + hr, c)) -
+                         model_disk(s, tau, y, rho - hr, c)) /
+                        (2.0 * hr);
+      s.a_t(i) = model_disk(s, tau, y, rho, c);
+      const double u =
+          std::max(std::hypot(static_cast<double>(tau), static_cast<double>(y)), 1e-10);
+      s.dpspl_t(i) = static_cast<float>((dadx * tau + dady * y) / u);
+      s.dpspl_dt0_t(i) = static_cast<float>(-dadx / s.te);
+      s.dpspl_dte_t(i) = static_cast<float>(-dadx * tau / s.te);
+      s.dpspl_dy0_t(i) = static_cast<float>(dady);
+      drho(i) = static_cast<float>(dr);
+    }
+  }
+}
+
 // The uncertainty of the peak magnification a0 of a source disk (site 1's
 // limb darkening) from the covariance of u0 and, when the fits free it, rho:
 //   var a0 = (da0/du0 sigu0)^2 + 2 da0/du0 da0/drho r sigu0 sigrho + (da0/drho sigrho)^2
@@ -187,7 +237,12 @@ void covcalc() {
   const bool disk = s.rho > 0;
   const bool withrho = disk && s.fitrho;
   Vec1<float> drho(disk ? s.ndata : 0);
-  if (disk) disk_derivatives(s, drho);
+  if (disk) {
+    if (s.qpl > 0)
+      planet_disk_derivatives(s, drho);
+    else
+      disk_derivatives(s, drho);
+  }
   const int nlens = withrho ? 4 : 3;
   s.kpar(6) = withrho ? 4 : 0;
   const int n = 2 * s.nloc + nlens;

@@ -23,11 +23,14 @@
 // stored as 0, and a note says that none is available.
 //
 // A finite source (rho > 0) changes the model flux to fs_l A_disk + fb_l:
-// the derivatives are then those of the disk magnification of the star
-// alone (the site's limb darkening; any planet left out as above), taken by
-// central differences, and while the fits free rho (fitrho) rho is a
-// parameter at position 4 (kpar(6)), the sites' fluxes following from 5:
-// n = 2 nloc + 4, and sigrho its uncertainty.
+// the derivatives are then those of the disk magnification (the site's limb
+// darkening), taken by central differences: of the star alone when the model
+// has no planet, of the whole model (star and planet, the planet held at its
+// lens-plane position, its own parameters not in the matrix) when it has one,
+// in steps of 5 % of rho in the source position and in rho, so that a disk
+// crossing the planet's caustic constrains rho. While the fits free rho
+// (fitrho) rho is a parameter at position 4 (kpar(6)), the sites' fluxes
+// following from 5: n = 2 nloc + 4, and sigrho its uncertainty.
 #pragma once
 
 namespace zolka {
@@ -39,7 +42,7 @@ constexpr int maxinv = 500;  // largest matrix matinv inverts
 // the determinant and the check of the inversion. siga0 is the peak
 // magnification's uncertainty through u0 (and rho when the fits free it).
 // Leaves a_t holding the point-lens magnification of every point (the
-// disk's for rho > 0).
+// disk's for rho > 0, with the planet when the model has one).
 void covcalc();
 // Inverts a (n x n, column-major, leading dimension n, double) in place by
 // Gauss-Jordan elimination with full pivoting; det = its determinant, formed

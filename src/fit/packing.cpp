@@ -21,6 +21,27 @@ constexpr float maxtimeloss = 50;      // seconds a packed peak time may lose
 // light curve resolves, and a disk as large as the Einstein ring.
 constexpr float logrhomin = -7;
 constexpr float logrhomax = 0;
+// With a source disk the planet's starting steps are scaled to it: a caustic
+// crossing's valley in the planet's position and mass ratio is of the order
+// of the source radius wide, far narrower than the planet's Einstein radius.
+constexpr float planetsteprho = 2;   // largest planet shift of a step, in rho
+constexpr float logqstepmax = 0.5f;  // step of log10 q, dex
+
+// Lens-plane shift of the planet's first simplex steps: a quarter of its
+// Einstein radius sqrt(q), for a source disk at most planetsteprho rho.
+float planet_shift(const ProgramState& s, float r) {
+  const float w = 0.25f * r;
+  return s.rho > 0 ? std::min(w, planetsteprho * s.rho) : w;
+}
+
+// Step of log10 q: 0.5 dex; for a source disk at most the step that moves the
+// caustic's edge by planetsteprho rho. The caustic's size scales as
+// sqrt(q) (its edge about 2 sqrt(q) from its centre), so a step d moves the
+// edge by about sqrt(q) ln10 d.
+float logq_step(const ProgramState& s, float r) {
+  if (!(s.rho > 0) || !(r > 0)) return logqstepmax;
+  return std::min(logqstepmax, planetsteprho * s.rho / (r * std::log(10.0f)));
+}
 
 // Peak magnification of the packing: the point lens at max(|y0|, 1e-5).
 float packing_a0(const ProgramState& s) {
@@ -84,23 +105,24 @@ void safe(float* p, float* dp) {
   }
   if (n >= 8) {
     const float r = std::sqrt(std::fabs(s.qpl));
+    const float w = planet_shift(s, r);
     float v6 = 0, d6 = 0, v7 = 0, d7 = 0;
     if (s.plpos == "XY") {
       v6 = s.xpl;
-      d6 = 0.25f * r;
+      d6 = w;
       v7 = s.ypl;
-      d7 = 0.25f * r;
+      d7 = w;
     } else if (s.plpos == "UA") {
       // A step in ln u of the same relative size as the step in azimuth.
       v6 = s.apl;
-      d6 = 0.25f * r / std::max(r, s.upl);
+      d6 = w / std::max(r, s.upl);
       v7 = std::log(s.upl);
       d7 = d6;
     } else if (s.plpos == "TF") {
       v6 = s.tpl;
-      d6 = 0.25f * r * s.te;
+      d6 = w * s.te;
       v7 = std::log(std::fabs(s.fpl));
-      d7 = 0.25f * r;
+      d7 = w;
     }
     p[5] = v6;
     dp[5] = d6;
@@ -111,7 +133,7 @@ void safe(float* p, float* dp) {
   }
   if (n >= 10) {
     p[7] = std::log10(s.qpl);
-    dp[7] = 0.5f;
+    dp[7] = logq_step(s, std::sqrt(std::fabs(s.qpl)));
   }
   // A finite source's radius rides on top of whatever the count frees.
   s.rhoslot = 0;

@@ -18,7 +18,10 @@
 //                    fpl, the side of the lens, is kept as it was)
 //   slot 8 (N >= 10) log10 qpl
 // The vector length nonlinpar is N - 1 for 1 <= N <= 4, N - 2 for N >= 5 and
-// 0 for N <= 0. While the fits free the source radius (fitrho, with rho > 0
+// 0 for N <= 0. The planet's starting steps (slots 6 .. 8) shift it by
+// sqrt(q)/4 in the lens plane and log10 q by 0.5; with a source disk
+// (rho > 0) by at most 2 rho, and log10 q by at most what moves the caustic's
+// edge by 2 rho. While the fits free the source radius (fitrho, with rho > 0
 // and N >= 1) one more slot follows the others:
 //   slot nonlinpar   log10 rho, kept within -7 .. 0 (rhoslot names the slot;
 //                    0 while rho is held) While a HeldErrors is alive on the thread, slots 4 and 5
