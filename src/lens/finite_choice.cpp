@@ -18,7 +18,7 @@ constexpr int boxsize = 16;             // caustic points per bounding box
 constexpr double farradii = 2;          // the approximation needs the caustic this many radii away
 constexpr double approxtol = 3e-5;      // largest estimated error of the approximation, relative
 constexpr double contourtol = 2e-5;     // error the contour aims at, relative
-constexpr double annulustol = 6e-5;     // ... for an annulus of the mean weight
+constexpr double annulustol = 6e-5;     // the annuli's share of a darkened disk's error, relative
 constexpr double maxannulustol = 1e-3;  // ... and the most for any annulus (weighed least)
 constexpr double annulitol = 1e-4;      // error the sum of uniform disks aims at, relative
 constexpr int maxpanels = 16;        // Simpson panels of the annuli (each split costs 2 contours)
@@ -298,10 +298,10 @@ constexpr double kronrod_w[5] = {0.0027898027898027898028, 0.0654183558945463707
                                  0.13134519801186467853};  // centre, annuli, limb
 
 // The integral by the Lobatto rule, checked by the Kronrod rule, for a disk that the caustic does
-// not touch (its centre dist >= smoothradii rho from it); false when the pair's difference exceeds
-// tol (absolute), and then J is unset.
+// not touch (its centre dist >= smoothradii rho from it), its annuli at the relative tolerance
+// ringtol; false when the pair's difference exceeds tol (absolute), and then J is unset.
 bool darkened_smooth(const BinaryFrame& b, cplx zeta0, double rho, double limb, double dist,
-                     double tol, bool& rough, double& J) {
+                     double tol, double ringtol, bool& rough, double& J) {
   cplx z[5];
   int img = 0;
   double mu[5];
@@ -309,7 +309,7 @@ bool darkened_smooth(const BinaryFrame& b, cplx zeta0, double rho, double limb, 
   double h[3];
   for (int k = 0; k < 3; ++k) {
     int n = 0;
-    h[k] = uniform_any(b, zeta0, rho * std::sqrt(kronrod_s[k]), dist, annulustol, rough, n);
+    h[k] = uniform_any(b, zeta0, rho * std::sqrt(kronrod_s[k]), dist, ringtol, rough, n);
   }
   const double lob = lobatto_w[0] * centre + lobatto_w[1] * h[1] + lobatto_w[2] * limb;
   const double kro = kronrod_w[0] * centre + kronrod_w[1] * h[0] + kronrod_w[2] * h[1] +
@@ -335,7 +335,7 @@ bool darkened_smooth(const BinaryFrame& b, cplx zeta0, double rho, double limb, 
 // enough from it may be served by the approximation (as uniform_any; its
 // crossings are none, as the limb's there).
 double darkened(const BinaryFrame& b, cplx zeta0, double rho, double f0, int n0, double dist,
-                bool multipole, double tol, bool& rough) {
+                bool multipole, double tol, double ringtol, bool& rough) {
   struct Panel {
     double t0, t1, f[5], sum, err;
     int n[5];
@@ -352,12 +352,13 @@ double darkened(const BinaryFrame& b, cplx zeta0, double rho, double f0, int n0,
   };
   // An annulus's relative error enters the integral times its weight
   // w = 2 (1 - t)(1 - y^2), whose mean over t is 2/3: the annuli at the
-  // tolerance (2/3)/w of the limb's bound the sum of their errors as before,
-  // and the inner annuli (w small) are formed with fewer points.
+  // tolerance (2/3)/w of ringtol bound the sum of their errors as ringtol at
+  // every annulus would, and the inner annuli (w small) are formed with fewer
+  // points.
   auto g = [&](double t, int& n) {
     const double y = 1 - (1 - t) * (1 - t);
     const double w = 2 * (1 - t) * (1 - y * y);
-    const double tol = std::min(maxannulustol, annulustol * (2.0 / 3) / std::max(w, 1e-3));
+    const double tol = std::min(maxannulustol, ringtol * (2.0 / 3) / std::max(w, 1e-3));
     return w *
            uniform_any(b, zeta0, rho * std::sqrt(1 - y * y), multipole ? dist : 0, tol, rough, n);
   };
@@ -458,10 +459,18 @@ FsStatus disk_contour(const BinaryFrame& b, cplx zeta0, double rho, double c, do
   } else {
     // The error of a is c/(1 - c/3) times the integral's.
     const double tol = annulitol * limb * (1 - c / 3) / c;
+    // The annuli's relative errors, averaged with the integral's weights
+    // (whose sum is 2/3, and each annulus's value about the disk's), reach a
+    // as c (2/3)/(1 - c/3) times their mean: at c = 1 fully, at c = 0.5 by
+    // 0.4. Their tolerance keeps their share of a's error at annulustol
+    // whatever c (6e-5 for an annulus of the mean weight at c = 1, 1.5e-4 at
+    // c = 0.5: an eighth fewer limb points where the disk lies on the
+    // caustic, the darkened disk's errors there as before).
+    const double ringtol = std::min(maxannulustol, annulustol * (1 - c / 3) / (c * 2 / 3));
     double dark = 0;
     if (!(multipole && dist > smoothradii * rho && crossings == 0 &&
-          darkened_smooth(b, zeta0, rho, limb, dist, tol, rough, dark)))
-      dark = darkened(b, zeta0, rho, limb, crossings, dist, multipole, tol, rough);
+          darkened_smooth(b, zeta0, rho, limb, dist, tol, ringtol, rough, dark)))
+      dark = darkened(b, zeta0, rho, limb, crossings, dist, multipole, tol, ringtol, rough);
     a = ((1 - c) * limb + c * dark) / (1 - c / 3);
   }
   s.fsfirstuse = false;
