@@ -18,10 +18,12 @@ constexpr int boxsize = 16;             // caustic points per bounding box
 constexpr double farradii = 2;          // the approximation needs the caustic this many radii away
 constexpr double approxtol = 3e-5;      // largest estimated error of the approximation, relative
 constexpr double contourtol = 2e-5;     // error the contour aims at, relative
-constexpr double annulustol = 6e-5;     // ... for an annulus of the mean weight
+constexpr double annulustol = 6e-5;     // the annuli's share of a darkened disk's error, relative
 constexpr double maxannulustol = 1e-3;  // ... and the most for any annulus (weighed least)
 constexpr double annulitol = 1e-4;      // error the sum of uniform disks aims at, relative
 constexpr int maxpanels = 16;        // Simpson panels of the annuli (each split costs 2 contours)
+constexpr int maxkinks = 5;          // kinks of the profile made panel boundaries
+constexpr double mint = 0.02;        // the narrowest such panel, in t
 constexpr double smoothradii = 1.1;  // the profile rules need the caustic this many radii away
 constexpr double nudge = 1e-6;       // relative change of a radius whose contour cannot be formed
 
@@ -298,10 +300,10 @@ constexpr double kronrod_w[5] = {0.0027898027898027898028, 0.0654183558945463707
                                  0.13134519801186467853};  // centre, annuli, limb
 
 // The integral by the Lobatto rule, checked by the Kronrod rule, for a disk that the caustic does
-// not touch (its centre dist >= smoothradii rho from it); false when the pair's difference exceeds
-// tol (absolute), and then J is unset.
+// not touch (its centre dist >= smoothradii rho from it), its annuli at the relative tolerance
+// ringtol; false when the pair's difference exceeds tol (absolute), and then J is unset.
 bool darkened_smooth(const BinaryFrame& b, cplx zeta0, double rho, double limb, double dist,
-                     double tol, bool& rough, double& J) {
+                     double tol, double ringtol, bool& rough, double& J) {
   cplx z[5];
   int img = 0;
   double mu[5];
@@ -309,7 +311,7 @@ bool darkened_smooth(const BinaryFrame& b, cplx zeta0, double rho, double limb, 
   double h[3];
   for (int k = 0; k < 3; ++k) {
     int n = 0;
-    h[k] = uniform_any(b, zeta0, rho * std::sqrt(kronrod_s[k]), dist, annulustol, rough, n);
+    h[k] = uniform_any(b, zeta0, rho * std::sqrt(kronrod_s[k]), dist, ringtol, rough, n);
   }
   const double lob = lobatto_w[0] * centre + lobatto_w[1] * h[1] + lobatto_w[2] * limb;
   const double kro = kronrod_w[0] * centre + kronrod_w[1] * h[0] + kronrod_w[2] * h[1] +
@@ -317,6 +319,104 @@ bool darkened_smooth(const BinaryFrame& b, cplx zeta0, double rho, double limb, 
   if (!(std::fabs(kro - lob) <= tol)) return false;
   J = lob;
   return true;
+}
+
+// Radii below rho where the circle about zeta0 meets the caustic in a new way:
+// where it passes a cusp, or touches a fold (a local extremum of the
+// distance from zeta0 along the caustic). Between them the profile of the
+// annuli is smooth; at them its slope changes abruptly (beside the cusps of
+// the caustic near the star the slope of s A_u(rho sqrt s) peaks like a
+// logarithm, with the circle's crossings of the caustic the same on either
+// side, so that the crossings do not show it). From the kept caustic
+// points (sorted by x): a point's neighbours along the caustic are its
+// nearest point and the nearest on the other side of it; a point whose
+// other side has none as near (within neighbourfar times the nearest's
+// distance) is a cusp (the points of the critical curve's phases crowd at
+// a cusp's tip, where the caustic point stands still); a point nearer or
+// farther than both neighbours is a fold's tangency, its radius refined by
+// the parabola through the three. Writes at most nmax values of s = r^2/rho^2
+// in (smin, 1 - smin) into sk, sorted, those within smerge of one another
+// merged; returns their number.
+int profile_kinks(cplx zeta0, double rho, double* sk, int nmax) {
+  constexpr double neighbourfar = 6;
+  constexpr double smin = 0.02, smerge = 0.01;
+  constexpr double cuspnudge = 1e-3;
+  const ProgramState& s = state();
+  const double reach = rho + 2 * s.fscausticgap;
+  std::vector<cplx> pts;  // in order of x, as kept
+  for (int k = 1; k <= s.nfsbox; ++k) {
+    const CausticBox& bx = s.fsbox_i(k);
+    const double dx = std::max({bx.x0 - zeta0.real(), zeta0.real() - bx.x1, 0.0});
+    const double dy = std::max({bx.y0 - zeta0.imag(), zeta0.imag() - bx.y1, 0.0});
+    if (dx * dx + dy * dy > reach * reach) continue;
+    for (int i = bx.first; i <= bx.last; ++i)
+      if (std::norm(s.fscaustic_i(i) - zeta0) < reach * reach) pts.push_back(s.fscaustic_i(i));
+  }
+  const int n = static_cast<int>(pts.size());
+  std::vector<double> found;
+  for (int i = 0; i < n; ++i) {
+    const double di = std::abs(pts[i] - zeta0);
+    if (di >= rho) continue;
+    // The nearest point: the search in x stops where x alone is farther.
+    int j1 = -1;
+    double b1 = 1e300;
+    for (int dir : {-1, 1})
+      for (int j = i + dir; j >= 0 && j < n; j += dir) {
+        const double dx = pts[j].real() - pts[i].real();
+        if (dx * dx >= b1) break;
+        const double d = std::norm(pts[j] - pts[i]);
+        if (d < b1) {
+          b1 = d;
+          j1 = j;
+        }
+      }
+    if (j1 < 0) continue;
+    const cplx v = pts[j1] - pts[i];
+    const double far2 = neighbourfar * neighbourfar * b1;
+    int j2 = -1;
+    double b2 = far2;
+    for (int dir : {-1, 1})
+      for (int j = i + dir; j >= 0 && j < n; j += dir) {
+        const cplx u = pts[j] - pts[i];
+        if (u.real() * u.real() >= b2) break;
+        if (u.real() * v.real() + u.imag() * v.imag() >= 0) continue;
+        const double d = std::norm(u);
+        if (d < b2) {
+          b2 = d;
+          j2 = j;
+        }
+      }
+    double r = -1;
+    if (j2 < 0) {
+      // A cusp; the boundary a little outside its tip, whose limb the
+      // contour cannot pair (three images meet on it).
+      r = di * (1 + cuspnudge);
+    } else {
+      const double d1 = std::abs(pts[j1] - zeta0), d2 = std::abs(pts[j2] - zeta0);
+      // The parabola stands for the distance only where the points are
+      // close beside it (d = sqrt(d0^2 + x^2) bends over x ~ d0): a fold
+      // through the middle of the disk is the first-touch radius, known.
+      if ((di < d1) == (di < d2) && std::max(b1, b2) < 0.25 * di * di) {
+        // d = di + B x + A x^2 through x = -h1, 0, h2.
+        const double h1 = std::sqrt(b1), h2 = std::sqrt(b2);
+        const double A = ((d1 - di) / h1 + (d2 - di) / h2) / (h1 + h2);
+        const double B = (d2 - di) / h2 - A * h2;
+        r = A != 0 ? di - B * B / (4 * A) : di;
+        if (!(r > 0) || std::fabs(r - di) > std::max(h1, h2)) r = di;
+      }
+    }
+    if (r < 0) continue;
+    const double sr = r * r / (rho * rho);
+    if (sr > smin && sr < 1 - smin) found.push_back(sr);
+  }
+  std::sort(found.begin(), found.end());
+  int m = 0;
+  for (const double v : found) {
+    if (m > 0 && v - sk[m - 1] < smerge) continue;
+    if (m == nmax) break;
+    sk[m++] = v;
+  }
+  return m;
 }
 
 // The darkened disk's integral int_0^1 f(y) dy, f(y) = (1 - y^2) A_u(rho
@@ -335,10 +435,11 @@ bool darkened_smooth(const BinaryFrame& b, cplx zeta0, double rho, double limb, 
 // enough from it may be served by the approximation (as uniform_any; its
 // crossings are none, as the limb's there).
 double darkened(const BinaryFrame& b, cplx zeta0, double rho, double f0, int n0, double dist,
-                bool multipole, double tol, bool& rough) {
+                bool multipole, double tol, double ringtol, bool& rough) {
   struct Panel {
     double t0, t1, f[5], sum, err;
     int n[5];
+    bool edge0 = false, edge1 = false;  // t0, t1 a kink of the profile
   };
   Panel p[maxpanels];
   auto settle = [](Panel& k) {
@@ -348,16 +449,21 @@ double darkened(const BinaryFrame& b, cplx zeta0, double rho, double f0, int n0,
     bool kink = false;
     for (int j = 1; j < 5; ++j) kink = kink || k.n[j] != k.n[0];
     k.sum = two + (two - one) / 15;
-    k.err = std::fabs(two - one) / (kink ? 1 : 15);
+    // Beside a kink the profile's slope goes as log|s - sk| (or its
+    // curvature as |s - sk|^(-1/2) by a fold), and Simpson's rule on the
+    // panel touching it converges as h^2 (h^2.5) rather than h^4: the
+    // difference of the two rules is a third of the error, not a fifteenth.
+    k.err = std::fabs(two - one) / (kink ? 1 : (k.edge0 || k.edge1) ? 3 : 15);
   };
   // An annulus's relative error enters the integral times its weight
   // w = 2 (1 - t)(1 - y^2), whose mean over t is 2/3: the annuli at the
-  // tolerance (2/3)/w of the limb's bound the sum of their errors as before,
-  // and the inner annuli (w small) are formed with fewer points.
+  // tolerance (2/3)/w of ringtol bound the sum of their errors as ringtol at
+  // every annulus would, and the inner annuli (w small) are formed with fewer
+  // points.
   auto g = [&](double t, int& n) {
     const double y = 1 - (1 - t) * (1 - t);
     const double w = 2 * (1 - t) * (1 - y * y);
-    const double tol = std::min(maxannulustol, annulustol * (2.0 / 3) / std::max(w, 1e-3));
+    const double tol = std::min(maxannulustol, ringtol * (2.0 / 3) / std::max(w, 1e-3));
     return w *
            uniform_any(b, zeta0, rho * std::sqrt(1 - y * y), multipole ? dist : 0, tol, rough, n);
   };
@@ -371,30 +477,50 @@ double darkened(const BinaryFrame& b, cplx zeta0, double rho, double f0, int n0,
   // distance from it, known from the disk's test) is a kink of the profile:
   // with a panel boundary there neither panel holds it (an eighth fewer
   // annuli across the planetary caustic at rho = 1e-2, and beside a cusp
-  // 4e-5 off where a single panel over it left 7e-4). Not for a kink within
-  // a fiftieth of the area from either end.
+  // 4e-5 off where a single panel over it left 7e-4). So are the radii
+  // where the circle passes a cusp or touches a fold (profile_kinks): beside
+  // the cusps near the star a panel over one was 1.7e-3 off at c = 1 with
+  // its estimate below the tolerance. Not for a kink within a fiftieth of
+  // the area from either end.
+  double sk[maxkinks + 1];
+  int nk = profile_kinks(zeta0, rho, sk, maxkinks);
   const double rc = dist > 0 ? dist + state().fscausticgap : 0;
   const double sc = rc * rc / (rho * rho);
   if (sc > 0.02 && sc < 0.98) {
-    const double tc = 1 - std::sqrt(1 - std::sqrt(1 - sc));
-    Panel& p1 = p[np++];
-    p0.t1 = tc;
-    p1.t0 = tc;
-    p1.t1 = 1;
-    for (int j = 1; j <= 3; ++j) p0.f[j] = g(tc * 0.25 * j, p0.n[j]);
-    p0.f[4] = g(tc, p0.n[4]);
-    p1.f[0] = p0.f[4];
-    p1.n[0] = p0.n[4];
-    for (int j = 1; j <= 3; ++j) p1.f[j] = g(tc + (1 - tc) * 0.25 * j, p1.n[j]);
-    p1.f[4] = 0;
-    p1.n[4] = p1.n[3];
-    settle(p1);
-  } else {
-    for (int j = 1; j <= 3; ++j) p0.f[j] = g(0.25 * j, p0.n[j]);
-    p0.f[4] = 0;  // the disk of radius 0, whose crossings are its neighbour's
-    p0.n[4] = p0.n[3];
+    int k = nk++;
+    for (; k > 0 && sk[k - 1] > sc; --k) sk[k] = sk[k - 1];
+    sk[k] = sc;
   }
-  settle(p0);
+  // Boundaries in t, from the limb (t = 0) inwards; kinks within mint of one
+  // another or of an end share a boundary.
+  double tb[maxkinks + 3];
+  int nb = 0;
+  tb[nb++] = 0;
+  for (int k = nk - 1; k >= 0; --k) {
+    const double tk = 1 - std::sqrt(1 - std::sqrt(1 - sk[k]));
+    if (tk - tb[nb - 1] >= mint && 1 - tk >= mint) tb[nb++] = tk;
+  }
+  tb[nb++] = 1;
+  for (int k = 0; k + 1 < nb; ++k) {
+    Panel& pk = p[np - 1];
+    pk.t0 = tb[k];
+    pk.t1 = tb[k + 1];
+    pk.edge0 = k > 0;
+    pk.edge1 = k + 2 < nb;
+    if (k > 0) {
+      pk.f[0] = p[np - 2].f[4];
+      pk.n[0] = p[np - 2].n[4];
+    }
+    for (int j = 1; j <= 3; ++j) pk.f[j] = g(pk.t0 + (pk.t1 - pk.t0) * 0.25 * j, pk.n[j]);
+    if (k + 2 < nb) {
+      pk.f[4] = g(pk.t1, pk.n[4]);
+      ++np;
+    } else {
+      pk.f[4] = 0;  // the disk of radius 0, whose crossings are its neighbour's
+      pk.n[4] = pk.n[3];
+    }
+  }
+  for (int k = 0; k < np; ++k) settle(p[k]);
   for (;;) {
     double total = 0;
     int worst = 0;
@@ -409,6 +535,9 @@ double darkened(const BinaryFrame& b, cplx zeta0, double rho, double f0, int n0,
     const double tm = (w.t0 + w.t1) / 2;
     r.t0 = tm;
     r.t1 = w.t1;
+    r.edge0 = false;
+    r.edge1 = w.edge1;
+    w.edge1 = false;
     r.f[0] = w.f[2];
     r.f[2] = w.f[3];
     r.f[4] = w.f[4];
@@ -458,10 +587,18 @@ FsStatus disk_contour(const BinaryFrame& b, cplx zeta0, double rho, double c, do
   } else {
     // The error of a is c/(1 - c/3) times the integral's.
     const double tol = annulitol * limb * (1 - c / 3) / c;
+    // The annuli's relative errors, averaged with the integral's weights
+    // (whose sum is 2/3, and each annulus's value about the disk's), reach a
+    // as c (2/3)/(1 - c/3) times their mean: at c = 1 fully, at c = 0.5 by
+    // 0.4. Their tolerance keeps their share of a's error at annulustol
+    // whatever c (6e-5 for an annulus of the mean weight at c = 1, 1.5e-4 at
+    // c = 0.5: an eighth fewer limb points where the disk lies on the
+    // caustic, the darkened disk's errors there as before).
+    const double ringtol = std::min(maxannulustol, annulustol * (1 - c / 3) / (c * 2 / 3));
     double dark = 0;
     if (!(multipole && dist > smoothradii * rho && crossings == 0 &&
-          darkened_smooth(b, zeta0, rho, limb, dist, tol, rough, dark)))
-      dark = darkened(b, zeta0, rho, limb, crossings, dist, multipole, tol, rough);
+          darkened_smooth(b, zeta0, rho, limb, dist, tol, ringtol, rough, dark)))
+      dark = darkened(b, zeta0, rho, limb, crossings, dist, multipole, tol, ringtol, rough);
     a = ((1 - c) * limb + c * dark) / (1 - c / 3);
   }
   s.fsfirstuse = false;

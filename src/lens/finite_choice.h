@@ -32,7 +32,9 @@
 // panels in t, y = 1 - (1 - t)^2, refined where the error is largest over
 // the whole interval (with Richardson's correction), a panel whose annuli
 // cross the caustic a different number of times (a kink in the profile) taken
-// at its full difference. Annuli far enough from the caustic are served by
+// at its full difference. The radii where the circle about the centre passes
+// a cusp or touches a fold (from the kept caustic points) are the panels'
+// first boundaries. Annuli far enough from the caustic are served by
 // the multipole approximation under the same test as the disk.
 #pragma once
 

@@ -74,6 +74,14 @@ TEST(FiniteContour, MatchesTheImagePlaneIntegral) {
       // The annulus that first touches the caustic is a kink of the profile
       // over the annuli: one Simpson panel across it was 7e-4 off here.
       {"fully darkened disk half over a fold", 1e-3, 1.1, 1e-2, 1, 0.20921, 0.01},
+      // Beside the cusps of the resonant caustic near the star the profile of
+      // the annuli peaks where a circle about the centre passes a cusp, with
+      // its crossings of the caustic the same on either side: Simpson panels
+      // over such radii were 1.6e-3 (c = 1) and 5.5e-4 (c = 0.5) off with
+      // their estimates within the tolerance.
+      {"fully darkened disk over the cusps near the star", 1e-3, 1.1, 1e-2, 1, -0.005532, 0.005604},
+      {"darkened disk on the caustic near the star, A ~ 1460", 1e-3, 1.1, 1e-3, 0.5, 0.000497,
+       -0.000483},
       // Three images meet on the limb where it passes through the tip.
       {"limb through a cusp tip", 1e-3, 1.1, 1e-2, 0, right_cusp(1.1, 1e-3) + 1e-2, 0, true},
       {"limb through a cusp tip, fully darkened", 1e-3, 1.1, 1e-2, 1, right_cusp(1.1, 1e-3) + 1e-2,
