@@ -457,7 +457,8 @@ void hermite_higher(cplx za, cplx zb, cplx ta, cplx tb, cplx sa, cplx sb, cplx u
   const cplx p = 0.5 * sa - c2;
   const cplx q = 0.5 * sb - c2 - 3.0 * c3 - p;
   d5area = cross(p, (ta + c2) * (1.0 / 30) + c3 * (1.0 / 35)) +
-           cross(q, ta * (1.0 / 60) + c2 * (2.0 / 105) + c3 * (1.0 / 56)) + cross(p, q) / 1260;
+           cross(q, ta * (1.0 / 60) + c2 * (2.0 / 105) + c3 * (1.0 / 56)) +
+           cross(p, q) * (1.0 / 1260);
   // d7's third derivatives, 6u at 0 and -6(u + v) at 1, make up those of the
   // quintic (6 c3 + 6 (q - 2p) and 6 c3 + 12 p + 18 q). With the moments
   // int s^n s^3 (1-s)^3 ds = 1/140, 1/280, 1/504, 1/840, 1/1320, 1/1980
@@ -471,7 +472,7 @@ void hermite_higher(cplx za, cplx zb, cplx ta, cplx tb, cplx sa, cplx sb, cplx u
   const cplx x = (ta + c2) * (1.0 / 140) + c3 * (1.0 / 168) + q * (1.0 / 4620);
   const cplx y =
       ta * (1.0 / 280) + c2 * (1.0 / 252) + c3 * (1.0 / 280) - p * (1.0 / 6930) + q * (1.0 / 27720);
-  d7area = cross(u, x) + cross(v, y) + cross(u, v) / 24024;
+  d7area = cross(u, x) + cross(v, y) + cross(u, v) * (1.0 / 24024);
 }
 
 // Area and error estimate of the arc from node a to node b (length h), and
@@ -501,7 +502,7 @@ void arc(const ContourNode& a, const ContourNode& b, double h, double& area, dou
       const cplx dz = zb - za;
       const cplx alpha = h * ta - dz;
       const cplx beta = dz - h * tb;
-      const double cubic = cross(alpha, beta) / 60;
+      const double cubic = cross(alpha, beta) * (1.0 / 60);
       const double parab = h / 12 * cross(dz, ta - tb);
       // The quintic Hermite curve (the ends' second derivatives) is taken,
       // and the septic's addition (their third) is its error estimate. Beside
@@ -555,7 +556,7 @@ void arc(const ContourNode& a, const ContourNode& b, double h, double& area, dou
 }
 
 // Starting roots for a node at fraction u of the arc from a to b (length h):
-// the cubic Hermite curve of each root that is an image at both ends with one
+// the quintic Hermite curve of each root that is an image at both ends with one
 // parity, the chord for the others. The roots are polished on the node's own
 // polynomial, so a poor start costs time only. True when every root is an
 // image at both ends or at neither, with one parity (no pair appears or
@@ -571,8 +572,17 @@ bool predict(const ContourNode& a, const ContourNode& b, double h, double u, cpl
     const bool ia = a.img >> j & 1, ib = b.img >> k & 1;
     const bool smooth = ia && ib && (a.par >> j & 1) == (b.par >> k & 1);
     same = same && (smooth || (!ia && !ib));
-    z[j] = smooth ? h00 * a.z[j] + h10 * a.t[j] + h01 * b.z[k] + h11 * b.t[k]
-                  : (1 - u) * a.z[j] + u * b.z[k];
+    if (!smooth) {
+      z[j] = (1 - u) * a.z[j] + u * b.z[k];
+      continue;
+    }
+    z[j] = h00 * a.z[j] + h10 * a.t[j] + h01 * b.z[k] + h11 * b.t[k];
+    // The quintic's addition s^2 (1-s)^2 (p + q s) (hermite_higher()).
+    const cplx dz = b.z[k] - a.z[j], ta = h * a.t[j], tb = h * b.t[k];
+    const cplx c2 = 3.0 * dz - 2.0 * ta - tb, c3 = ta + tb - 2.0 * dz;
+    const cplx p = (0.5 * h * h) * a.t2[j] - c2;
+    const cplx q = (0.5 * h * h) * b.t2[k] - c2 - 3.0 * c3 - p;
+    z[j] += (u2 * (1 - u) * (1 - u)) * (p + u * q);
   }
   return same;
 }
