@@ -440,10 +440,13 @@ bool join(cplx zi, cplx zj, cplx ti, cplx tj, int pi_, int dir, double h, double
 // quintic. Adding d to a curve P whose ends it keeps adds
 //   (1/2) int Im(conj(P + d)(P + d)') - (1/2) int Im(conj(P) P') = int Im(conj(d)(P' + d'/2)) ds
 // (by parts, d vanishing at both ends). Each addition is the leading part of
-// the error of the curve it corrects: beside the measured errors of arcs (a
-// contour 64 times finer) the quintic's addition was the cubic's error to
-// 1-7 % and the septic's the quintic's to 30 % wherever that error mattered
-// (above 1e-8 of the disk's area).
+// the error of the curve it corrects: against the measured errors of the
+// arcs of 400 disks near caustics (each arc 64 times finer) the quintic's
+// addition was the cubic's error to 8 %, and the septic's the quintic's to
+// 10 % on most arcs and never below two thirds of it, wherever that error
+// mattered (above 1e-8 of the disk's area). The cubic's own correction
+// term, taken ten times as its estimate before, was ten times the cubic's
+// error on a median arc and a hundredth of it on some beside critical points.
 void hermite_higher(cplx za, cplx zb, cplx ta, cplx tb, cplx sa, cplx sb, cplx ua, cplx ub,
                     double& d5area, double& d7area) {
   const cplx dz = zb - za;
@@ -516,12 +519,12 @@ void arc(const ContourNode& a, const ContourNode& b, double h, double& area, dou
                      h2 * h * b.t3[k], d5, d7);
       area += (pa ? 1 : -1) * (0.5 * cross(za, zb) - parab + cubic + d5);
       err += std::fabs(d7);
-      // A root close to the critical curve at an end (an image born or about
-      // to vanish just beyond it) moves as the square root of the angle
-      // there, and where the limb passes close to a cusp a pair of images
-      // can appear and vanish again between two nodes: neither shows in the
-      // ends' derivatives, but the image's speed changes along the arc, and
-      // the parabolic term's size stands until the arc is split.
+      // Where the limb passes close to a cusp a pair of images can appear
+      // and vanish again between two nodes, which the ends' derivatives do
+      // not show (the septic's addition was 800 times below the error of
+      // such an arc). An image's speed changes along such an arc, as beside
+      // a critical point: the parabolic term's size stands until the arc is
+      // split (a tenth of it still caught that pair, a hundredth did not).
       const double speedup = h * std::fabs(std::sqrt(std::norm(ta)) - std::sqrt(std::norm(tb)));
       if (speedup * speedup > stretch * stretch * std::norm(dz)) err += std::fabs(parab);
     } else if (ia) {
