@@ -36,7 +36,6 @@ constexpr double minarc = 1e-9;       // arcs shorter than this (radians) are no
 constexpr double bad =
     std::numeric_limits<double>::infinity();  // error of an arc that cannot be formed
 constexpr double joinerr = 3;                 // error estimate of a join, times its parabola's area
-constexpr double segerr = 10;                 // error estimate of an arc, times its cubic term
 constexpr double stretch = 0.3;  // an image's tangent times the arc beyond this times its chord: a
                                  // root near the critical curve
 
@@ -103,7 +102,8 @@ bool polish(const cplx* c, cplx* z) {
 
 // Roots, image flags, signed magnifications and E = sum m_i/(conj(z) - z_i)^2
 // of a source at zeta.
-void images(const BinaryFrame& b, cplx zeta, cplx* z, bool warm, int& img, double* mu, cplx* e) {
+void images(const BinaryFrame& b, cplx zeta, cplx* z, bool warm, int& img, double* mu, cplx* e,
+            cplx* w) {
   cplx c[6];
   lens_polynomial(b.m1, b.m2, b.z1, zeta, c);
   if (!warm || !polish(c, z)) dzroots(c, 5, z, true);
@@ -129,6 +129,8 @@ void images(const BinaryFrame& b, cplx zeta, cplx* z, bool warm, int& img, doubl
       z[k] = zk;
       best = r;
       e[k] = ek;
+      w[2 * k] = w1;
+      w[2 * k + 1] = w2;
       // A residual at rounding needs no step (most images, polished warm).
       if (r <= rounding * rounding * (1 + std::norm(zk)) || r > polishreach * polishreach) break;
       const double det = 1 - std::norm(ek);
@@ -161,7 +163,8 @@ void images(const BinaryFrame& b, cplx zeta, cplx* z, bool warm, int& img, doubl
 // test, what follow() left of them (undefined) when an image was lost.
 enum class Followed { ok, roots, lost };
 
-Followed follow(const BinaryFrame& b, cplx zeta, cplx* z, int& img, int par, double* mu, cplx* e) {
+Followed follow(const BinaryFrame& b, cplx zeta, cplx* z, int& img, int par, double* mu, cplx* e,
+                cplx* w) {
   if (img != 31 && __builtin_popcount(static_cast<unsigned>(img)) != 3) return Followed::lost;
   int gone = 0;  // images that did not converge with their parity
   double scale2 = 0;
@@ -169,11 +172,11 @@ Followed follow(const BinaryFrame& b, cplx zeta, cplx* z, int& img, int par, dou
     if (!(img >> k & 1)) continue;
     cplx zk = z[k];
     bool conv = false;
-    cplx ek;
+    cplx ek, w1, w2;
     for (int it = 0; it < follownewton; ++it) {
       const cplx zc = std::conj(zk);
-      const cplx w1 = inverse(zc - b.z1);
-      const cplx w2 = inverse(zc - b.z2);
+      w1 = inverse(zc - b.z1);
+      w2 = inverse(zc - b.z2);
       const cplx f = zk - b.m1 * w1 - b.m2 * w2 - zeta;
       ek = b.m1 * w1 * w1 + b.m2 * w2 * w2;
       const double r = std::norm(f), size = 1 + std::norm(zk);
@@ -199,6 +202,8 @@ Followed follow(const BinaryFrame& b, cplx zeta, cplx* z, int& img, int par, dou
     }
     z[k] = zk;
     e[k] = ek;
+    w[2 * k] = w1;
+    w[2 * k + 1] = w2;
     scale2 = std::max(scale2, std::norm(zk));
   }
   if (gone != 0) {
@@ -259,6 +264,8 @@ Followed follow(const BinaryFrame& b, cplx zeta, cplx* z, int& img, int par, dou
     apart = apart && std::norm(f) > spurious * spurious;
     z[k] = s[j];
     e[k] = b.m1 * w1 * w1 + b.m2 * w2 * w2;
+    w[2 * k] = w1;
+    w[2 * k + 1] = w2;
     mu[k] = 1 / (1 - std::norm(e[k]));
   }
   return apart ? Followed::ok : Followed::roots;
@@ -284,8 +291,8 @@ cplx to_binary(const BinaryFrame& b, double xs, double ys) {
 
 double point_magnification(const BinaryFrame& b, cplx zeta, cplx* z, bool warm, int& img,
                            double* mu) {
-  cplx e[5];
-  images(b, zeta, z, warm, img, mu, e);
+  cplx e[5], w[10];
+  images(b, zeta, z, warm, img, mu, e, w);
   double a = 0;
   for (int k = 0; k < 5; ++k)
     if (img >> k & 1) a += std::fabs(mu[k]);
@@ -293,8 +300,8 @@ double point_magnification(const BinaryFrame& b, cplx zeta, cplx* z, bool warm, 
 }
 
 bool follow_roots(const BinaryFrame& b, cplx zeta, cplx* z, int& img, int par, double* mu) {
-  cplx e[5];
-  return follow(b, zeta, z, img, par, mu, e) == Followed::ok;
+  cplx e[5], w[10];
+  return follow(b, zeta, z, img, par, mu, e, w) == Followed::ok;
 }
 
 namespace {
@@ -309,26 +316,42 @@ void solve_node(const BinaryFrame& b, cplx zeta0, double rho, ContourNode& n, bo
   const cplx dir = n.dir;
   const cplx zeta = zeta0 + rho * dir;
   double mu[5];
-  cplx e[5];
+  cplx e[5], w[10];
   bool done = false;
   if (warm && img != 0) {
     cplx start[5];
     std::copy(n.z, n.z + 5, start);
     int kept = img;
-    const Followed got = follow(b, zeta, n.z, kept, par, mu, e);
+    const Followed got = follow(b, zeta, n.z, kept, par, mu, e, w);
     done = got == Followed::ok;
     if (done)
       n.img = kept;
     else if (got == Followed::lost)
       std::copy(start, start + 5, n.z);
   }
-  if (!done) images(b, zeta, n.z, warm, n.img, mu, e);
+  if (!done) images(b, zeta, n.z, warm, n.img, mu, e, w);
   const cplx dzeta = cplx(0, rho) * dir;  // dzeta/dpsi
   n.par = 0;
   for (int k = 0; k < 5; ++k) {
     // dz = (dzeta - E conj(dzeta))/(1 - |E|^2) = mu (dzeta - E conj(dzeta)).
     n.t[k] = mu[k] * (dzeta - e[k] * std::conj(dzeta));
     if (mu[k] > 0) n.par |= 1 << k;
+    if (!(n.img >> k & 1)) continue;
+    // The higher derivatives from the lens equation differentiated along the
+    // limb, zeta' = z' + E conj(z'), with E' = -2 F3 conj(z') and F3' =
+    // -3 F4 conj(z') (Fn = sum m_i/(conj(z) - z_i)^n):
+    //   z'' + E conj(z'') = zeta'' + 2 F3 conj(z')^2,
+    //   z''' + E conj(z''') = zeta''' - 6 F4 conj(z')^3 + 6 F3 conj(z') conj(z''),
+    // each solved as z' is, with zeta'' = -rho exp(i psi), zeta''' = -i rho exp(i psi).
+    const cplx w1 = w[2 * k], w2 = w[2 * k + 1];
+    const cplx w12 = w1 * w1, w22 = w2 * w2;
+    const cplx f3 = b.m1 * w12 * w1 + b.m2 * w22 * w2;
+    const cplx f4 = b.m1 * w12 * w12 + b.m2 * w22 * w22;
+    const cplx c1 = std::conj(n.t[k]);
+    const cplx r2 = 2.0 * f3 * c1 * c1 - rho * dir;
+    n.t2[k] = mu[k] * (r2 - e[k] * std::conj(r2));
+    const cplx r3 = c1 * (6.0 * f3 * std::conj(n.t2[k]) - 6.0 * f4 * c1 * c1) - dzeta;
+    n.t3[k] = mu[k] * (r3 - e[k] * std::conj(r3));
   }
   n.sep2 = bad;
   for (int i = 0; i < 5; ++i)
@@ -410,6 +433,51 @@ bool join(cplx zi, cplx zj, cplx ti, cplx tj, int pi_, int dir, double h, double
   return s2 >= -0.05 * h && s2 <= 1.05 * h;
 }
 
+// The area added to an arc's cubic Hermite curve by the higher Hermite
+// curves through the same ends, in s in [0, 1]: with the second derivatives
+// (sa, sb: h^2 z'') the quintic adds d5 = s^2 (1-s)^2 (p + q s), and with the
+// third (ua, ub: h^3 z''') the septic adds d7 = s^3 (1-s)^3 (u + v s) to the
+// quintic. Adding d to a curve P whose ends it keeps adds
+//   (1/2) int Im(conj(P + d)(P + d)') - (1/2) int Im(conj(P) P') = int Im(conj(d)(P' + d'/2)) ds
+// (by parts, d vanishing at both ends). Each addition is the leading part of
+// the error of the curve it corrects: against the measured errors of the
+// arcs of 400 disks near caustics (each arc 64 times finer) the quintic's
+// addition was the cubic's error to 8 %, and the septic's the quintic's to
+// 10 % on most arcs and never below two thirds of it, wherever that error
+// mattered (above 1e-8 of the disk's area). The cubic's own correction
+// term, taken ten times as its estimate before, was ten times the cubic's
+// error on a median arc and a hundredth of it on some beside critical points.
+void hermite_higher(cplx za, cplx zb, cplx ta, cplx tb, cplx sa, cplx sb, cplx ua, cplx ub,
+                    double& d5area, double& d7area) {
+  const cplx dz = zb - za;
+  // The cubic za + ta s + c2 s^2 + c3 s^3.
+  const cplx c2 = 3.0 * dz - 2.0 * ta - tb, c3 = ta + tb - 2.0 * dz;
+  // d5's second derivatives, 2p at 0 and 2(p + q) at 1, make up those of the
+  // cubic (2 c2 and 2 c2 + 6 c3). With the moments int s^n s^2 (1-s)^2 ds =
+  // 1/30, 1/60, 1/105, 1/168 (n = 0 .. 3) and int s^4 (1-s)^4 ds = 1/630:
+  //   int Im(conj(d5) c') = Im(conj(p)(ta/30 + c2/30 + c3/35)) + Im(conj(q)(ta/60 + 2 c2/105 +
+  //   c3/56)), (1/2) int Im(conj(d5) d5') = Im(conj(p) q)/1260.
+  const cplx p = 0.5 * sa - c2;
+  const cplx q = 0.5 * sb - c2 - 3.0 * c3 - p;
+  d5area = cross(p, (ta + c2) * (1.0 / 30) + c3 * (1.0 / 35)) +
+           cross(q, ta * (1.0 / 60) + c2 * (2.0 / 105) + c3 * (1.0 / 56)) +
+           cross(p, q) * (1.0 / 1260);
+  // d7's third derivatives, 6u at 0 and -6(u + v) at 1, make up those of the
+  // quintic (6 c3 + 6 (q - 2p) and 6 c3 + 12 p + 18 q). With the moments
+  // int s^n s^3 (1-s)^3 ds = 1/140, 1/280, 1/504, 1/840, 1/1320, 1/1980
+  // (n = 0 .. 5) against the quintic's derivative c' + 2p s + 3(q - 2p) s^2 +
+  // 4(p - 2q) s^3 + 5q s^4, and int s^6 (1-s)^6 ds = 1/12012:
+  //   d7area = Im(conj(u) X) + Im(conj(v) Y) + Im(conj(u) v)/24024,
+  //   X = (ta + c2)/140 + c3/168 + q/4620,
+  //   Y = ta/280 + c2/252 + c3/280 - p/6930 + q/27720.
+  const cplx u = (ua - 6.0 * (c3 + q - 2.0 * p)) * (1.0 / 6);
+  const cplx v = (6.0 * (c3 + 2.0 * p + 3.0 * q) - ub) * (1.0 / 6) - u;
+  const cplx x = (ta + c2) * (1.0 / 140) + c3 * (1.0 / 168) + q * (1.0 / 4620);
+  const cplx y =
+      ta * (1.0 / 280) + c2 * (1.0 / 252) + c3 * (1.0 / 280) - p * (1.0 / 6930) + q * (1.0 / 27720);
+  d7area = cross(u, x) + cross(v, y) + cross(u, v) * (1.0 / 24024);
+}
+
 // Area and error estimate of the arc from node a to node b (length h), and
 // the pairing of their roots (match()) in perm.
 void arc(const ContourNode& a, const ContourNode& b, double h, double& area, double& err,
@@ -437,14 +505,26 @@ void arc(const ContourNode& a, const ContourNode& b, double h, double& area, dou
       const cplx dz = zb - za;
       const cplx alpha = h * ta - dz;
       const cplx beta = dz - h * tb;
-      const double cubic = cross(alpha, beta) / 60;
+      const double cubic = cross(alpha, beta) * (1.0 / 60);
       const double parab = h / 12 * cross(dz, ta - tb);
-      const double sgn = pa ? 1 : -1;
-      area += sgn * (0.5 * cross(za, zb) - parab + cubic);
-      err += segerr * std::fabs(cubic);
-      // A root close to the critical curve at an end (an image born or about
-      // to vanish just beyond it) moves as the square root of the angle
-      // there, which no cubic follows: its tangent outruns the chord.
+      // The quintic Hermite curve (the ends' second derivatives) is taken,
+      // and the septic's addition (their third) is its error estimate. Beside
+      // a critical point, where an image moves as the square root of the
+      // angle from it, the higher derivatives grow as its powers -3/2 and
+      // -5/2 and the septic's addition with them: such arcs are split
+      // towards the critical point as the error needs.
+      const double h2 = h * h;
+      double d5 = 0, d7 = 0;
+      hermite_higher(za, zb, h * ta, h * tb, h2 * a.t2[j], h2 * b.t2[k], h2 * h * a.t3[j],
+                     h2 * h * b.t3[k], d5, d7);
+      area += (pa ? 1 : -1) * (0.5 * cross(za, zb) - parab + cubic + d5);
+      err += std::fabs(d7);
+      // Where the limb passes close to a cusp a pair of images can appear
+      // and vanish again between two nodes, which the ends' derivatives do
+      // not show (the septic's addition was 800 times below the error of
+      // such an arc). An image's speed changes along such an arc, as beside
+      // a critical point: the parabolic term's size stands until the arc is
+      // split (a tenth of it still caught that pair, a hundredth did not).
       const double speedup = h * std::fabs(std::sqrt(std::norm(ta)) - std::sqrt(std::norm(tb)));
       if (speedup * speedup > stretch * stretch * std::norm(dz)) err += std::fabs(parab);
     } else if (ia) {
@@ -479,7 +559,7 @@ void arc(const ContourNode& a, const ContourNode& b, double h, double& area, dou
 }
 
 // Starting roots for a node at fraction u of the arc from a to b (length h):
-// the cubic Hermite curve of each root that is an image at both ends with one
+// the quintic Hermite curve of each root that is an image at both ends with one
 // parity, the chord for the others. The roots are polished on the node's own
 // polynomial, so a poor start costs time only. True when every root is an
 // image at both ends or at neither, with one parity (no pair appears or
@@ -495,8 +575,17 @@ bool predict(const ContourNode& a, const ContourNode& b, double h, double u, cpl
     const bool ia = a.img >> j & 1, ib = b.img >> k & 1;
     const bool smooth = ia && ib && (a.par >> j & 1) == (b.par >> k & 1);
     same = same && (smooth || (!ia && !ib));
-    z[j] = smooth ? h00 * a.z[j] + h10 * a.t[j] + h01 * b.z[k] + h11 * b.t[k]
-                  : (1 - u) * a.z[j] + u * b.z[k];
+    if (!smooth) {
+      z[j] = (1 - u) * a.z[j] + u * b.z[k];
+      continue;
+    }
+    z[j] = h00 * a.z[j] + h10 * a.t[j] + h01 * b.z[k] + h11 * b.t[k];
+    // The quintic's addition s^2 (1-s)^2 (p + q s) (hermite_higher()).
+    const cplx dz = b.z[k] - a.z[j], ta = h * a.t[j], tb = h * b.t[k];
+    const cplx c2 = 3.0 * dz - 2.0 * ta - tb, c3 = ta + tb - 2.0 * dz;
+    const cplx p = (0.5 * h * h) * a.t2[j] - c2;
+    const cplx q = (0.5 * h * h) * b.t2[k] - c2 - 3.0 * c3 - p;
+    z[j] += (u2 * (1 - u) * (1 - u)) * (p + u * q);
   }
   return same;
 }

@@ -12,15 +12,16 @@
 //   A = sum over images of p (1/2) int Im(conj(z) dz) / (pi rho^2),
 // p the image's parity (the sign of the Jacobian determinant). The roots move
 // continuously along the limb; on the arc between two limb points each image
-// root contributes the area under the cubic Hermite curve through its ends
-// with the tangents dz/dpsi = (dzeta - E conj(dzeta))/(1 - |E|^2),
-// E = sum m_i/(conj(z) - z_i)^2, which adds the parabolic and cubic
-// corrections of Bozza (2010) to the polygon. Where the limb crosses a caustic
+// root contributes the area under the quintic Hermite curve through its ends
+// with the derivatives along the limb from the lens equation,
+//   dz/dpsi = (dzeta - E conj(dzeta))/(1 - |E|^2),
+// E = sum m_i/(conj(z) - z_i)^2, and the second derivatives likewise, which
+// adds the parabolic and higher corrections of Bozza (2010) to the polygon.
+// Where the limb crosses a caustic
 // two images of opposite parity appear or vanish together at the critical
 // curve: the pair is joined through the critical point by the parabola the
-// two tangents define. Every arc has an error estimate (the size of its
-// highest correction, and of the parabolic one too where an image's speed
-// changes along the arc, as beside a critical point; the parabola's own size
+// two tangents define. Every arc has an error estimate (the area the septic
+// curve through the ends' third derivatives adds; the parabola's own size
 // for a join), and the arcs with the largest errors are bisected until the
 // sum of the estimates is below the tolerance. Each limb point's images are
 // followed from a neighbour's by Newton's method on the lens equation, with

@@ -62,6 +62,11 @@ TEST(FiniteContour, MatchesTheImagePlaneIntegral) {
       // angle beyond it, which the arcs' cubic terms do not measure.
       {"resonant caustic near the star, A ~ 1300", 1e-3, 1.1, 1e-3, 0, 0.000461494754,
        0.000777313486},
+      // The limb passes close to a cusp of the central caustic: between two
+      // limb points a pair of images appears and vanishes again, which the
+      // derivatives at the arc's ends do not see (2.4e-4 off when only they
+      // estimate the arc's error).
+      {"limb passing close to a central cusp", 1e-3, 0.9, 3e-3, 0, 0.0230230093, 0.005},
       {"fully darkened disk centred on a cusp tip", 1e-3, 1.1, 1e-3, 1, right_cusp(1.1, 1e-3), 0},
       // Darkened disks off the caustic are summed from few annuli; beside a
       // central cusp the profile of the annuli bends sharply, and two rules

@@ -11,18 +11,20 @@ namespace zolka {
 // One point of the source's limb in a binary-lens contour: the five roots of
 // the lens equation's polynomial there and what the contour needs of them.
 struct ContourNode {
-  double psi = 0;             // angle on the limb, radians from the +x axis of the binary frame
-  std::complex<double> dir;   // exp(i psi)
-  std::complex<double> z[5];  // the roots, binary frame, Einstein radii
-  std::complex<double> t[5];  // dz/dpsi of each root that is an image
-  int img = 0;                // bit j set: root j is an image
-  int par = 0;                // bit j set: image j has positive parity
-  double sep2 = 0;            // smallest squared distance between two of the roots
-  int next = 0;               // the node that follows in angle (index into fsnode_i)
-  double area = 0;            // signed image area of the limb arc to next, Einstein radii^2
-  double err = 0;             // error estimate of that area
-  int joins = 0;              // image pairs that appear or vanish on that arc
-  int perm[5] = {};           // root j here continues as root perm[j] of next (0-based)
+  double psi = 0;              // angle on the limb, radians from the +x axis of the binary frame
+  std::complex<double> dir;    // exp(i psi)
+  std::complex<double> z[5];   // the roots, binary frame, Einstein radii
+  std::complex<double> t[5];   // dz/dpsi of each root that is an image
+  std::complex<double> t2[5];  // d2z/dpsi2 of each image
+  std::complex<double> t3[5];  // d3z/dpsi3 of each image
+  int img = 0;                 // bit j set: root j is an image
+  int par = 0;                 // bit j set: image j has positive parity
+  double sep2 = 0;             // smallest squared distance between two of the roots
+  int next = 0;                // the node that follows in angle (index into fsnode_i)
+  double area = 0;             // signed image area of the limb arc to next, Einstein radii^2
+  double err = 0;              // error estimate of that area
+  int joins = 0;               // image pairs that appear or vanish on that arc
+  int perm[5] = {};            // root j here continues as root perm[j] of next (0-based)
 };
 
 // One run of the caustic's points, with its bounding box (binary frame).
