@@ -13,10 +13,13 @@ namespace zolka {
 namespace {
 
 constexpr double dpi = 3.14159265358979323846;
-constexpr int ncaustic = 1024;          // phases of the critical curve sampled per lens
-constexpr int boxsize = 16;             // caustic points per bounding box
-constexpr double farradii = 2;          // the approximation needs the caustic this many radii away
-constexpr double approxtol = 3e-5;      // largest estimated error of the approximation, relative
+constexpr int ncaustic = 1024;      // phases of the critical curve sampled per lens
+constexpr int boxsize = 16;         // caustic points per bounding box
+constexpr double farradii = 2;      // the approximation needs the caustic this many radii away
+constexpr double approxtol = 3e-5;  // largest estimated error of the approximation, relative
+constexpr double cheapradii = 6;   // the approximation from seven values needs the caustic this far
+constexpr double cheaptol = 1e-5;  // ... and its hexadecapole term at most this, relative
+constexpr double hopeless = 2;     // estimates beyond this times approxtol are not refined
 constexpr double contourtol = 2e-5;     // error the contour aims at, relative
 constexpr double annulustol = 6e-5;     // ... for an annulus of the mean weight
 constexpr double maxannulustol = 1e-3;  // ... and the most for any annulus (weighed least)
@@ -180,18 +183,37 @@ bool follow_images(const BinaryFrame& b, cplx zeta, cplx zeta0, const cplx* z0, 
 }  // namespace
 
 double fsbl_multipole(const BinaryFrame& b, cplx zeta0, double rho, double c, double dist,
-                      double& err) {
+                      double& err, int* rings) {
   cplx z0[5], z[5];
   int img = 0;
   double mu[5];
   const double a0 = point_magnification(b, zeta0, z0, false, img, mu);
+  // E of each image, and the Laplacian of the magnification at the centre:
+  // with E(w) = sum m_i/(w - z_i)^2 of w = conj(z), E' and E'' its
+  // derivatives, D = 1 - |E|^2 and N = E' conj(E) - E^2 conj(E'), the chain
+  // rule through dz = (dzeta - E conj(dzeta))/D gives for one image
+  //   Lap (1/D) = 4 [(|E'|^2 (1 + 2 |E|^2) - 2 Re(conj(E)^2 E'')) D + 3 |N|^2]/D^5,
+  // and the ring mean's r^2 term is Lap A/4 with no ring to measure it.
   cplx e0[5];
+  double lap = 0;
   for (int k = 0; k < 5; ++k) {
     const cplx zc = std::conj(z0[k]);
-    e0[k] = b.m1 / ((zc - b.z1) * (zc - b.z1)) + b.m2 / ((zc - b.z2) * (zc - b.z2));
+    const cplx w1 = 1.0 / (zc - b.z1), w2 = 1.0 / (zc - b.z2);
+    const cplx v1 = w1 * w1, v2 = w2 * w2;
+    e0[k] = b.m1 * v1 + b.m2 * v2;
+    if (!(img >> k & 1)) continue;
+    const cplx e = e0[k];
+    const cplx e1 = -2.0 * (b.m1 * v1 * w1 + b.m2 * v2 * w2);
+    const cplx e2 = 6.0 * (b.m1 * v1 * v1 + b.m2 * v2 * v2);
+    const double ee = std::norm(e), d = 1 - ee, d2 = d * d;
+    const cplx n = e1 * std::conj(e) - e * e * std::conj(e1);
+    const double l =
+        4 *
+        ((std::norm(e1) * (1 + 2 * ee) - 2 * (std::conj(e) * std::conj(e) * e2).real()) * d +
+         3 * std::norm(n)) /
+        (d2 * d2 * d);
+    lap += d > 0 ? l : -l;
   }
-  const cplx step[4] = {cplx(1, 0), cplx(0, 1), cplx(-1, 0), cplx(0, -1)};
-  const cplx diag = std::polar(1.0, dpi / 4);
   // A point's value: its images followed from the centre's (the caller keeps
   // the caustic off the disk), or solved afresh where that fails.
   auto at = [&](cplx zeta) {
@@ -201,21 +223,62 @@ double fsbl_multipole(const BinaryFrame& b, cplx zeta0, double rho, double c, do
     std::copy(z0, z0 + 5, z);
     return point_magnification(b, zeta, z, true, im, mu);
   };
-  double plus = 0, cross = 0, half = 0;
+  const DiskMoments mo = disk_moments(c);
+  const double ratio2 = dist > 0 ? (rho / dist) * (rho / dist) : 1;
+  // First the six points of the limb at multiples of 60 degrees. Their mean
+  // holds the angular harmonics 0, 6, 12, ... of the magnification, so beyond
+  // the r^2 term it is the ring mean's r^4 term with nothing but terms of
+  // order r^6 added: the disk's mean to order r^4 from seven values.
+  const double q2 = rho * rho * lap / 4;  // the ring mean's r^2 term at the limb
+  double six[6];
+  double sum6 = 0;
+  for (int k = 0; k < 6; ++k) sum6 += six[k] = at(zeta0 + rho * std::polar(1.0, dpi * k / 3));
+  const double q4 = sum6 / 6 - a0 - q2;
+  const double am6 = a0 + q2 * mo.m2 + q4 * mo.m4;
+  // The next terms, if the series went on as (rho/D)^2 per order: the
+  // hexadecapole's, and the quadrupole's two orders on (the hexadecapole can
+  // pass through zero while the terms beyond it do not).
+  const double hex = std::fabs(q4 * mo.m4);
+  const double next = std::max(hex * ratio2, std::fabs(q2 * mo.m2) * ratio2 * ratio2);
+  // Where the caustic is many radii away and the hexadecapole itself, read
+  // off the limb (not extrapolated), is a tenth of the tolerance, the terms
+  // beyond it are smaller still, also beside a cusp, whose ridge the limb
+  // crosses: over the scans of tracks and cusp axes this served at errors
+  // below 1e-6 (the hexadecapole read at 1e-5 where it was 1e-3 off only
+  // at 6 radii beside a cusp, where the quadrupole's term rejects it).
+  if (rings) *rings = 1;
+  if (dist >= cheapradii * rho && hex <= cheaptol * am6 && next <= approxtol * am6) {
+    err = next;
+    return am6;
+  }
+  // Where the estimate is well beyond the tolerance, the rings below would
+  // only confirm it (over the scans they never passed past twice it).
+  if (!(next <= hopeless * approxtol * am6)) {
+    err = next;
+    return am6;
+  }
+  // Otherwise the disk's mean from the + and x rings and the half ring, with
+  // A0 at the centre and the means over four points
+  //   A(rho,+) = mean A(zeta0 + rho i^k) - A0,  k = 0 .. 3,
+  //   A(rho,x) = mean A(zeta0 + rho i^k exp(i pi/4)) - A0,
+  //   A(rho/2,+) = mean A(zeta0 + (rho/2) i^k) - A0,
+  // whose ring means a2 r^2 + a4 r^4 give
+  //   a2 rho^2 = (16 A(rho/2,+) - A(rho,+))/3,
+  //   a4 rho^4 = (A(rho,+) + A(rho,x))/2 - a2 rho^2
+  // (the + ring shares the six's points at 0 and 180 degrees).
+  if (rings) *rings = 2;
+  const cplx step[4] = {cplx(1, 0), cplx(0, 1), cplx(-1, 0), cplx(0, -1)};
+  const cplx diag = std::polar(1.0, dpi / 4);
+  double plus = six[0] + six[3], cross = 0, half = 0;
   for (int k = 0; k < 4; ++k) {
     half += at(zeta0 + 0.5 * rho * step[k]);
-    plus += at(zeta0 + rho * step[k]);
+    if (k % 2 == 1) plus += at(zeta0 + rho * step[k]);
     cross += at(zeta0 + rho * step[k] * diag);
   }
   const double aplus = plus / 4 - a0, across = cross / 4 - a0, ahalf = half / 4 - a0;
   const double a2 = (16 * ahalf - aplus) / 3;
   const double a4 = (aplus + across) / 2 - a2;
-  const DiskMoments mo = disk_moments(c);
   const double am = a0 + a2 * mo.m2 + a4 * mo.m4;
-  // The next terms, if the series went on as (rho/D)^2 per order: the
-  // hexadecapole's, and the quadrupole's two orders on (the hexadecapole can
-  // pass through zero while the terms beyond it do not).
-  const double ratio2 = dist > 0 ? (rho / dist) * (rho / dist) : 1;
   err = std::max(std::fabs(a4 * mo.m4) * ratio2, std::fabs(a2 * mo.m2) * ratio2 * ratio2);
   if (!(err <= approxtol * am)) return am;
   // Beside a cusp the ridge of magnification beyond its tip makes the series
