@@ -113,14 +113,36 @@ double caustic_distance(const BinaryFrame& b, double q, cplx zeta) {
   const double gy =
       y < s.fscausticy0 ? s.fscausticy0 - y : (y > s.fscausticy1 ? y - s.fscausticy1 : 0);
   if (gx > 0 || gy > 0) return std::sqrt(gx * gx + gy * gy) - s.fscausticgap;
+  // The boxes hold the points in order of x, so their edges x0 and x1 grow
+  // with the box's index: from the first box reaching x, the walk to the
+  // right ends at the first box starting a best distance beyond x, and to the
+  // left at the first ending that far before it (the minimum over the points
+  // is the same as over all boxes).
   double best2 = 1e300;
-  for (int k = 1; k <= s.nfsbox; ++k) {
-    const CausticBox& bx = s.fsbox_i(k);
+  auto scan = [&](const CausticBox& bx) {
     const double dx = x < bx.x0 ? bx.x0 - x : (x > bx.x1 ? x - bx.x1 : 0);
     const double dy = y < bx.y0 ? bx.y0 - y : (y > bx.y1 ? y - bx.y1 : 0);
-    if (dx * dx + dy * dy >= best2) continue;
+    if (dx * dx + dy * dy >= best2) return;
     for (int i = bx.first; i <= bx.last; ++i)
       best2 = std::min(best2, std::norm(s.fscaustic_i(i) - zeta));
+  };
+  int lo = 1, hi = s.nfsbox;  // the first box with x1 >= x (one exists: x is within all boxes)
+  while (lo < hi) {
+    const int mid = (lo + hi) / 2;
+    if (s.fsbox_i(mid).x1 < x)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  for (int k = lo; k <= s.nfsbox; ++k) {
+    const CausticBox& bx = s.fsbox_i(k);
+    if (bx.x0 > x && (bx.x0 - x) * (bx.x0 - x) >= best2) break;
+    scan(bx);
+  }
+  for (int k = lo - 1; k >= 1; --k) {
+    const CausticBox& bx = s.fsbox_i(k);
+    if (bx.x1 < x && (x - bx.x1) * (x - bx.x1) >= best2) break;
+    scan(bx);
   }
   return std::sqrt(best2) - s.fscausticgap;
 }

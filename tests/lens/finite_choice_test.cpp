@@ -189,6 +189,40 @@ TEST(FiniteChoice, CausticDistanceIsALowerBound) {
   EXPECT_GT(far, 6);
   EXPECT_LT(far, std::hypot(5.0, 5.0));
   EXPECT_LE(caustic_distance(b, 1e-2, to_binary(b, 0.73741, -0.006)), 1e-4);
+  // Over grids around each kind of caustic (the disks' centres within the
+  // caustics' box take the search over its points): never more than the
+  // distance to the independently sampled caustic (itself at least the true
+  // distance), and within the caustic's box (outside it the box's distance
+  // stands for it) not far less.
+  struct Lens {
+    double q, s, x0, x1, y0, y1;
+  };
+  for (const Lens& l :
+       {Lens{1e-3, 1.1, -0.1, 0.35, -0.08, 0.08}, Lens{1e-3, 0.9, -0.05, 0.05, -0.02, 0.02},
+        Lens{1e-2, 1.5, 0.5, 0.95, -0.1, 0.1}, Lens{1e-2, 1.5, -0.02, 0.02, -0.02, 0.02}}) {
+    SCOPED_TRACE(testing::Message() << "q " << l.q << " s " << l.s);
+    test::fresh_state();
+    const BinaryFrame lb = binary_frame(l.s, 0, l.q);
+    const auto pts = test::caustic_points(l.s, l.q, 2048);
+    double bx0 = 1e300, bx1 = -1e300, by0 = 1e300, by1 = -1e300;  // the points' box
+    for (const auto& [px, py] : pts) {
+      bx0 = std::min(bx0, px);
+      bx1 = std::max(bx1, px);
+      by0 = std::min(by0, py);
+      by1 = std::max(by1, py);
+    }
+    constexpr int n = 31;
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j) {
+        const double x = l.x0 + (l.x1 - l.x0) * i / (n - 1), y = l.y0 + (l.y1 - l.y0) * j / (n - 1);
+        const double want = test::caustic_distance(pts, x, y);
+        const double got = caustic_distance(lb, l.q, to_binary(lb, x, y));
+        ASSERT_LE(got, want) << x << ", " << y;
+        if (x > bx0 && x < bx1 && y > by0 && y < by1) {
+          ASSERT_GT(got, want - 0.03 * (l.x1 - l.x0)) << x << ", " << y;
+        }
+      }
+  }
 }
 
 }  // namespace
