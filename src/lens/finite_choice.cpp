@@ -154,10 +154,14 @@ namespace {
 // lens equation, dz = (-F + E conj(F))/(1 - |E|^2). Used where no caustic lies
 // between the two sources, so the images neither appear nor vanish on the way.
 // False when an image does not converge, and then a is unset. Each starts
-// from its image of the source at zeta0 moved along the image's derivative,
-// dz = (dzeta - E conj(dzeta))/(1 - |E|^2) with E of that image in e0[k].
+// from its image of the source at zeta0 moved to second order: with E and
+// E' = dE/dconj(z) of that image in e0[k] and e1[k], the lens equation gives
+// dzeta = dz + E conj(dz) + E' conj(dz)^2/2 + ..., so
+//   dz1 = (dzeta - E conj(dzeta))/D,  D = 1 - |E|^2,
+// and with g = -E' conj(dz1)^2/2 the next order is (g - E conj(g))/D
+// (over a disk of 1e-3 one Newton step less than from the first order).
 bool follow_images(const BinaryFrame& b, cplx zeta, cplx zeta0, const cplx* z0, const cplx* e0,
-                   int img, double& a) {
+                   const cplx* e1, int img, double& a) {
   constexpr int steps = 8;
   a = 0;
   cplx got[5];
@@ -165,7 +169,11 @@ bool follow_images(const BinaryFrame& b, cplx zeta, cplx zeta0, const cplx* z0, 
   const cplx dzeta = zeta - zeta0;
   for (int k = 0; k < 5; ++k) {
     if (!(img >> k & 1)) continue;
-    cplx z = z0[k] + (dzeta - e0[k] * std::conj(dzeta)) / (1 - std::norm(e0[k]));
+    const double d0 = 1 - std::norm(e0[k]);
+    const cplx dz1 = (dzeta - e0[k] * std::conj(dzeta)) / d0;
+    const cplx c1 = std::conj(dz1);
+    const cplx g = -0.5 * e1[k] * c1 * c1;
+    cplx z = z0[k] + dz1 + (g - e0[k] * std::conj(g)) / d0;
     bool done = false;
     double det = 1;
     for (int it = 0; it < steps; ++it) {
@@ -178,16 +186,13 @@ bool follow_images(const BinaryFrame& b, cplx zeta, cplx zeta0, const cplx* z0, 
       det = 1 - std::norm(e);
       const cplx dz = (f - e * std::conj(f)) / det;
       z -= dz;
-      // Converging quadratically, a step of 1e-9 (relative) leaves an error
-      // near 1e-18 (the values move by 1e-14 at most from a stop at 1e-13).
-      if (std::norm(dz) <= 1e-18 * (1 + std::norm(z))) {
-        // The magnification at the converged point (one more E).
-        const cplx zc2 = std::conj(z);
-        const cplx g1 = zc2 - b.z1, g2 = zc2 - b.z2;
-        const double k1 = std::norm(g1), k2 = std::norm(g2);
-        const cplx v1(g1.real() / k1, -g1.imag() / k1), v2(g2.real() / k2, -g2.imag() / k2);
-        const cplx e2 = b.m1 * v1 * v1 + b.m2 * v2 * v2;
-        det = 1 - std::norm(e2);
+      // Converging quadratically, a step of 1e-8 (relative) leaves an error
+      // near 1e-16.
+      // E at the converged point follows from the last one's to first order,
+      // E - E' conj(dz), off by about E'' dz^2 (1e-16), without a division.
+      if (std::norm(dz) <= 1e-16 * (1 + std::norm(z))) {
+        const cplx e1 = -2.0 * (b.m1 * w1 * w1 * w1 + b.m2 * w2 * w2 * w2);
+        det = 1 - std::norm(e - e1 * std::conj(dz));
         done = true;
         break;
       }
@@ -216,16 +221,17 @@ double fsbl_multipole(const BinaryFrame& b, cplx zeta0, double rho, double c, do
   // rule through dz = (dzeta - E conj(dzeta))/D gives for one image
   //   Lap (1/D) = 4 [(|E'|^2 (1 + 2 |E|^2) - 2 Re(conj(E)^2 E'')) D + 3 |N|^2]/D^5,
   // and the ring mean's r^2 term is Lap A/4 with no ring to measure it.
-  cplx e0[5];
+  cplx e0[5], e10[5];
   double lap = 0;
   for (int k = 0; k < 5; ++k) {
     const cplx zc = std::conj(z0[k]);
     const cplx w1 = 1.0 / (zc - b.z1), w2 = 1.0 / (zc - b.z2);
     const cplx v1 = w1 * w1, v2 = w2 * w2;
     e0[k] = b.m1 * v1 + b.m2 * v2;
+    e10[k] = -2.0 * (b.m1 * v1 * w1 + b.m2 * v2 * w2);
     if (!(img >> k & 1)) continue;
     const cplx e = e0[k];
-    const cplx e1 = -2.0 * (b.m1 * v1 * w1 + b.m2 * v2 * w2);
+    const cplx e1 = e10[k];
     const cplx e2 = 6.0 * (b.m1 * v1 * v1 + b.m2 * v2 * v2);
     const double ee = std::norm(e), d = 1 - ee, d2 = d * d;
     const cplx n = e1 * std::conj(e) - e * e * std::conj(e1);
@@ -240,7 +246,7 @@ double fsbl_multipole(const BinaryFrame& b, cplx zeta0, double rho, double c, do
   // the caustic off the disk), or solved afresh where that fails.
   auto at = [&](cplx zeta) {
     double a = 0;
-    if (follow_images(b, zeta, zeta0, z0, e0, img, a)) return a;
+    if (follow_images(b, zeta, zeta0, z0, e0, e10, img, a)) return a;
     int im = 0;
     std::copy(z0, z0 + 5, z);
     return point_magnification(b, zeta, z, true, im, mu);
