@@ -272,8 +272,9 @@ double fsbl_multipole(const BinaryFrame& b, cplx zeta0, double rho, double c, do
   // off the limb (not extrapolated), is a tenth of the tolerance, the terms
   // beyond it are smaller still, also beside a cusp, whose ridge the limb
   // crosses: over the scans of tracks and cusp axes this served at errors
-  // below 1e-6 (the hexadecapole read at 1e-5 where it was 1e-3 off only
-  // at 6 radii beside a cusp, where the quadrupole's term rejects it).
+  // below 1e-6. Nearer, the limb can miss the ridge: 5.9 radii beyond a
+  // central cusp the hexadecapole read 7e-6 with the value 1e-3 off, which
+  // the distance and the quadrupole's term two orders on both reject.
   if (rings) *rings = 1;
   if (dist >= cheapradii * rho && hex <= cheaptol * am6 && next <= approxtol * am6) {
     err = next;
