@@ -13,10 +13,13 @@ namespace zolka {
 namespace {
 
 constexpr double dpi = 3.14159265358979323846;
-constexpr int ncaustic = 1024;          // phases of the critical curve sampled per lens
-constexpr int boxsize = 16;             // caustic points per bounding box
-constexpr double farradii = 2;          // the approximation needs the caustic this many radii away
-constexpr double approxtol = 3e-5;      // largest estimated error of the approximation, relative
+constexpr int ncaustic = 1024;      // phases of the critical curve sampled per lens
+constexpr int boxsize = 16;         // caustic points per bounding box
+constexpr double farradii = 2;      // the approximation needs the caustic this many radii away
+constexpr double approxtol = 3e-5;  // largest estimated error of the approximation, relative
+constexpr double cheapradii = 6;   // the approximation from seven values needs the caustic this far
+constexpr double cheaptol = 1e-5;  // ... and its hexadecapole term at most this, relative
+constexpr double hopeless = 2;     // estimates beyond this times approxtol are not refined
 constexpr double contourtol = 2e-5;     // error the contour aims at, relative
 constexpr double annulustol = 6e-5;     // the annuli's share of a darkened disk's error, relative
 constexpr double maxannulustol = 1e-3;  // ... and the most for any annulus (weighed least)
@@ -112,14 +115,36 @@ double caustic_distance(const BinaryFrame& b, double q, cplx zeta) {
   const double gy =
       y < s.fscausticy0 ? s.fscausticy0 - y : (y > s.fscausticy1 ? y - s.fscausticy1 : 0);
   if (gx > 0 || gy > 0) return std::sqrt(gx * gx + gy * gy) - s.fscausticgap;
+  // The boxes hold the points in order of x, so their edges x0 and x1 grow
+  // with the box's index: from the first box reaching x, the walk to the
+  // right ends at the first box starting a best distance beyond x, and to the
+  // left at the first ending that far before it (the minimum over the points
+  // is the same as over all boxes).
   double best2 = 1e300;
-  for (int k = 1; k <= s.nfsbox; ++k) {
-    const CausticBox& bx = s.fsbox_i(k);
+  auto scan = [&](const CausticBox& bx) {
     const double dx = x < bx.x0 ? bx.x0 - x : (x > bx.x1 ? x - bx.x1 : 0);
     const double dy = y < bx.y0 ? bx.y0 - y : (y > bx.y1 ? y - bx.y1 : 0);
-    if (dx * dx + dy * dy >= best2) continue;
+    if (dx * dx + dy * dy >= best2) return;
     for (int i = bx.first; i <= bx.last; ++i)
       best2 = std::min(best2, std::norm(s.fscaustic_i(i) - zeta));
+  };
+  int lo = 1, hi = s.nfsbox;  // the first box with x1 >= x (one exists: x is within all boxes)
+  while (lo < hi) {
+    const int mid = (lo + hi) / 2;
+    if (s.fsbox_i(mid).x1 < x)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  for (int k = lo; k <= s.nfsbox; ++k) {
+    const CausticBox& bx = s.fsbox_i(k);
+    if (bx.x0 > x && (bx.x0 - x) * (bx.x0 - x) >= best2) break;
+    scan(bx);
+  }
+  for (int k = lo - 1; k >= 1; --k) {
+    const CausticBox& bx = s.fsbox_i(k);
+    if (bx.x1 < x && (x - bx.x1) * (x - bx.x1) >= best2) break;
+    scan(bx);
   }
   return std::sqrt(best2) - s.fscausticgap;
 }
@@ -131,10 +156,14 @@ namespace {
 // lens equation, dz = (-F + E conj(F))/(1 - |E|^2). Used where no caustic lies
 // between the two sources, so the images neither appear nor vanish on the way.
 // False when an image does not converge, and then a is unset. Each starts
-// from its image of the source at zeta0 moved along the image's derivative,
-// dz = (dzeta - E conj(dzeta))/(1 - |E|^2) with E of that image in e0[k].
+// from its image of the source at zeta0 moved to second order: with E and
+// E' = dE/dconj(z) of that image in e0[k] and e1[k], the lens equation gives
+// dzeta = dz + E conj(dz) + E' conj(dz)^2/2 + ..., so
+//   dz1 = (dzeta - E conj(dzeta))/D,  D = 1 - |E|^2,
+// and with g = -E' conj(dz1)^2/2 the next order is (g - E conj(g))/D
+// (over a disk of 1e-3 one Newton step less than from the first order).
 bool follow_images(const BinaryFrame& b, cplx zeta, cplx zeta0, const cplx* z0, const cplx* e0,
-                   int img, double& a) {
+                   const cplx* e1, int img, double& a) {
   constexpr int steps = 8;
   a = 0;
   cplx got[5];
@@ -142,7 +171,11 @@ bool follow_images(const BinaryFrame& b, cplx zeta, cplx zeta0, const cplx* z0, 
   const cplx dzeta = zeta - zeta0;
   for (int k = 0; k < 5; ++k) {
     if (!(img >> k & 1)) continue;
-    cplx z = z0[k] + (dzeta - e0[k] * std::conj(dzeta)) / (1 - std::norm(e0[k]));
+    const double d0 = 1 - std::norm(e0[k]);
+    const cplx dz1 = (dzeta - e0[k] * std::conj(dzeta)) / d0;
+    const cplx c1 = std::conj(dz1);
+    const cplx g = -0.5 * e1[k] * c1 * c1;
+    cplx z = z0[k] + dz1 + (g - e0[k] * std::conj(g)) / d0;
     bool done = false;
     double det = 1;
     for (int it = 0; it < steps; ++it) {
@@ -155,16 +188,13 @@ bool follow_images(const BinaryFrame& b, cplx zeta, cplx zeta0, const cplx* z0, 
       det = 1 - std::norm(e);
       const cplx dz = (f - e * std::conj(f)) / det;
       z -= dz;
-      // Converging quadratically, a step of 1e-9 (relative) leaves an error
-      // near 1e-18 (the values move by 1e-14 at most from a stop at 1e-13).
-      if (std::norm(dz) <= 1e-18 * (1 + std::norm(z))) {
-        // The magnification at the converged point (one more E).
-        const cplx zc2 = std::conj(z);
-        const cplx g1 = zc2 - b.z1, g2 = zc2 - b.z2;
-        const double k1 = std::norm(g1), k2 = std::norm(g2);
-        const cplx v1(g1.real() / k1, -g1.imag() / k1), v2(g2.real() / k2, -g2.imag() / k2);
-        const cplx e2 = b.m1 * v1 * v1 + b.m2 * v2 * v2;
-        det = 1 - std::norm(e2);
+      // Converging quadratically, a step of 1e-8 (relative) leaves an error
+      // near 1e-16.
+      // E at the converged point follows from the last one's to first order,
+      // E - E' conj(dz), off by about E'' dz^2 (1e-16), without a division.
+      if (std::norm(dz) <= 1e-16 * (1 + std::norm(z))) {
+        const cplx e1 = -2.0 * (b.m1 * w1 * w1 * w1 + b.m2 * w2 * w2 * w2);
+        det = 1 - std::norm(e - e1 * std::conj(dz));
         done = true;
         break;
       }
@@ -182,42 +212,104 @@ bool follow_images(const BinaryFrame& b, cplx zeta, cplx zeta0, const cplx* z0, 
 }  // namespace
 
 double fsbl_multipole(const BinaryFrame& b, cplx zeta0, double rho, double c, double dist,
-                      double& err) {
+                      double& err, int* rings) {
   cplx z0[5], z[5];
   int img = 0;
   double mu[5];
   const double a0 = point_magnification(b, zeta0, z0, false, img, mu);
-  cplx e0[5];
+  // E of each image, and the Laplacian of the magnification at the centre:
+  // with E(w) = sum m_i/(w - z_i)^2 of w = conj(z), E' and E'' its
+  // derivatives, D = 1 - |E|^2 and N = E' conj(E) - E^2 conj(E'), the chain
+  // rule through dz = (dzeta - E conj(dzeta))/D gives for one image
+  //   Lap (1/D) = 4 [(|E'|^2 (1 + 2 |E|^2) - 2 Re(conj(E)^2 E'')) D + 3 |N|^2]/D^5,
+  // and the ring mean's r^2 term is Lap A/4 with no ring to measure it.
+  cplx e0[5], e10[5];
+  double lap = 0;
   for (int k = 0; k < 5; ++k) {
     const cplx zc = std::conj(z0[k]);
-    e0[k] = b.m1 / ((zc - b.z1) * (zc - b.z1)) + b.m2 / ((zc - b.z2) * (zc - b.z2));
+    const cplx w1 = 1.0 / (zc - b.z1), w2 = 1.0 / (zc - b.z2);
+    const cplx v1 = w1 * w1, v2 = w2 * w2;
+    e0[k] = b.m1 * v1 + b.m2 * v2;
+    e10[k] = -2.0 * (b.m1 * v1 * w1 + b.m2 * v2 * w2);
+    if (!(img >> k & 1)) continue;
+    const cplx e = e0[k];
+    const cplx e1 = e10[k];
+    const cplx e2 = 6.0 * (b.m1 * v1 * v1 + b.m2 * v2 * v2);
+    const double ee = std::norm(e), d = 1 - ee, d2 = d * d;
+    const cplx n = e1 * std::conj(e) - e * e * std::conj(e1);
+    const double l =
+        4 *
+        ((std::norm(e1) * (1 + 2 * ee) - 2 * (std::conj(e) * std::conj(e) * e2).real()) * d +
+         3 * std::norm(n)) /
+        (d2 * d2 * d);
+    lap += d > 0 ? l : -l;
   }
-  const cplx step[4] = {cplx(1, 0), cplx(0, 1), cplx(-1, 0), cplx(0, -1)};
-  const cplx diag = std::polar(1.0, dpi / 4);
   // A point's value: its images followed from the centre's (the caller keeps
   // the caustic off the disk), or solved afresh where that fails.
   auto at = [&](cplx zeta) {
     double a = 0;
-    if (follow_images(b, zeta, zeta0, z0, e0, img, a)) return a;
+    if (follow_images(b, zeta, zeta0, z0, e0, e10, img, a)) return a;
     int im = 0;
     std::copy(z0, z0 + 5, z);
     return point_magnification(b, zeta, z, true, im, mu);
   };
-  double plus = 0, cross = 0, half = 0;
+  const DiskMoments mo = disk_moments(c);
+  const double ratio2 = dist > 0 ? (rho / dist) * (rho / dist) : 1;
+  // First the six points of the limb at multiples of 60 degrees. Their mean
+  // holds the angular harmonics 0, 6, 12, ... of the magnification, so beyond
+  // the r^2 term it is the ring mean's r^4 term with nothing but terms of
+  // order r^6 added: the disk's mean to order r^4 from seven values.
+  const double q2 = rho * rho * lap / 4;  // the ring mean's r^2 term at the limb
+  double six[6];
+  double sum6 = 0;
+  for (int k = 0; k < 6; ++k) sum6 += six[k] = at(zeta0 + rho * std::polar(1.0, dpi * k / 3));
+  const double q4 = sum6 / 6 - a0 - q2;
+  const double am6 = a0 + q2 * mo.m2 + q4 * mo.m4;
+  // The next terms, if the series went on as (rho/D)^2 per order: the
+  // hexadecapole's, and the quadrupole's two orders on (the hexadecapole can
+  // pass through zero while the terms beyond it do not).
+  const double hex = std::fabs(q4 * mo.m4);
+  const double next = std::max(hex * ratio2, std::fabs(q2 * mo.m2) * ratio2 * ratio2);
+  // Where the caustic is many radii away and the hexadecapole itself, read
+  // off the limb (not extrapolated), is a tenth of the tolerance, the terms
+  // beyond it are smaller still, also beside a cusp, whose ridge the limb
+  // crosses: over the scans of tracks and cusp axes this served at errors
+  // below 1e-6. Nearer, the limb can miss the ridge: 5.9 radii beyond a
+  // central cusp the hexadecapole read 7e-6 with the value 1e-3 off, which
+  // the distance and the quadrupole's term two orders on both reject.
+  if (rings) *rings = 1;
+  if (dist >= cheapradii * rho && hex <= cheaptol * am6 && next <= approxtol * am6) {
+    err = next;
+    return am6;
+  }
+  // Where the estimate is well beyond the tolerance, the rings below would
+  // only confirm it (over the scans they never passed past twice it).
+  if (!(next <= hopeless * approxtol * am6)) {
+    err = next;
+    return am6;
+  }
+  // Otherwise the disk's mean from the + and x rings and the half ring, with
+  // A0 at the centre and the means over four points
+  //   A(rho,+) = mean A(zeta0 + rho i^k) - A0,  k = 0 .. 3,
+  //   A(rho,x) = mean A(zeta0 + rho i^k exp(i pi/4)) - A0,
+  //   A(rho/2,+) = mean A(zeta0 + (rho/2) i^k) - A0,
+  // whose ring means a2 r^2 + a4 r^4 give
+  //   a2 rho^2 = (16 A(rho/2,+) - A(rho,+))/3,
+  //   a4 rho^4 = (A(rho,+) + A(rho,x))/2 - a2 rho^2
+  // (the + ring shares the six's points at 0 and 180 degrees).
+  if (rings) *rings = 2;
+  const cplx step[4] = {cplx(1, 0), cplx(0, 1), cplx(-1, 0), cplx(0, -1)};
+  const cplx diag = std::polar(1.0, dpi / 4);
+  double plus = six[0] + six[3], cross = 0, half = 0;
   for (int k = 0; k < 4; ++k) {
     half += at(zeta0 + 0.5 * rho * step[k]);
-    plus += at(zeta0 + rho * step[k]);
+    if (k % 2 == 1) plus += at(zeta0 + rho * step[k]);
     cross += at(zeta0 + rho * step[k] * diag);
   }
   const double aplus = plus / 4 - a0, across = cross / 4 - a0, ahalf = half / 4 - a0;
   const double a2 = (16 * ahalf - aplus) / 3;
   const double a4 = (aplus + across) / 2 - a2;
-  const DiskMoments mo = disk_moments(c);
   const double am = a0 + a2 * mo.m2 + a4 * mo.m4;
-  // The next terms, if the series went on as (rho/D)^2 per order: the
-  // hexadecapole's, and the quadrupole's two orders on (the hexadecapole can
-  // pass through zero while the terms beyond it do not).
-  const double ratio2 = dist > 0 ? (rho / dist) * (rho / dist) : 1;
   err = std::max(std::fabs(a4 * mo.m4) * ratio2, std::fabs(a2 * mo.m2) * ratio2 * ratio2);
   if (!(err <= approxtol * am)) return am;
   // Beside a cusp the ridge of magnification beyond its tip makes the series

@@ -3,24 +3,29 @@
 //
 // Far from the caustic the magnification is smooth over the disk and its
 // disk mean follows from a few point-source values (Gould 2008; Pejcha &
-// Heyrovsky 2009): with A0 at the centre and the means over four points
+// Heyrovsky 2009): the ring means A0 + a2 r^2 + a4 r^4 + ... of the
+// expansion give the disk mean A0 + a2 rho^2 <r^2>/rho^2 + a4 rho^4
+// <r^4>/rho^4 + ... with the moments of the darkened disk. Its error is the
+// next term, about the hexadecapole term times (rho/D)^2 with D the distance
+// from the disk's centre to the caustic (the magnification's singularities),
+// in the manner of the tests of Cassan (2017) and Bozza et al. (2018). The
+// caustic of each lens is computed once (from the critical curve) and kept
+// per thread. First a2 = Lap A/4 from the derivatives of the lens equation at
+// the centre's images and a4 rho^4 from six points around the limb (their
+// mean holds the angular harmonics 0, 6, 12, ..., so only terms of order
+// rho^6 are added): where the caustic is many radii away and that
+// hexadecapole term is itself small, these seven values serve. Otherwise,
+// with A0 at the centre and the means over four points
 //   A(rho,+) = mean A(zeta0 + rho i^k) - A0,  k = 0 .. 3,
 //   A(rho,x) = mean A(zeta0 + rho i^k exp(i pi/4)) - A0,
 //   A(rho/2,+) = mean A(zeta0 + (rho/2) i^k) - A0,
-// the ring means a2 r^2 + a4 r^4 of the expansion give
 //   a2 rho^2 = (16 A(rho/2,+) - A(rho,+))/3,
 //   a4 rho^4 = (A(rho,+) + A(rho,x))/2 - a2 rho^2,
-// and the disk mean A0 + a2 rho^2 <r^2>/rho^2 + a4 rho^4 <r^4>/rho^4 with the
-// moments of the darkened disk. Its error is the next term, about the
-// hexadecapole term times (rho/D)^2 with D the distance from the disk's centre
-// to the caustic (the magnification's singularities), in the manner of the
-// tests of Cassan (2017) and Bozza et al. (2018). The caustic of each lens is
-// computed once (from the critical curve) and kept per thread; the
-// approximation is taken only when the whole disk stays a few radii from it
-// and the estimated error is below a third of the tolerance. Beside a cusp
-// the series converges far more slowly than that distance says (the ridge of
-// magnification beyond the tip), so where the estimate passes a third ring
-// measures the next order itself.
+// the approximation is taken only when the whole disk stays a few radii from
+// the caustic and the estimated error is below a third of the tolerance.
+// Beside a cusp the series converges far more slowly than that distance says
+// (the ridge of magnification beyond the tip), so where the estimate passes a
+// third ring measures the next order itself.
 //
 // Otherwise the contour integrates the uniform disk (finite_contour.h); a
 // limb-darkened disk is a sum of uniform disks (Bozza 2010): with
@@ -71,11 +76,17 @@ FsStatus fsbl_contour(const BinaryFrame& b, cplx zeta0, double rho, double c, do
 // disk at zeta0 (binary frame) whose centre lies dist > 0 from the caustic:
 // the images of the points around the limb are followed from the centre's by
 // Newton's method on the lens equation (no polynomial), solved afresh only
-// where that fails. Where the first estimate (the next terms at the rate
-// (rho/dist)^2 per order) is within the approximation's tolerance, a third
-// ring measures the next order itself and err is the larger of the two.
+// where that fails. First from the centre (with the Laplacian of the
+// magnification there) and six limb points: where the caustic is far and the
+// hexadecapole term small that value is returned, and so it is where the
+// estimate (the next terms at the rate (rho/dist)^2 per order) is twice the
+// approximation's tolerance or more (the approximation fails). Otherwise from
+// rings of four points, and where that estimate is within the tolerance a
+// third ring measures the next order itself and err is the larger of the two.
+// rings, when given, gets 1 where the value is the first one (centre and six
+// points), 2 where it is from the rings of four.
 double fsbl_multipole(const BinaryFrame& b, cplx zeta0, double rho, double c, double dist,
-                      double& err);
+                      double& err, int* rings = nullptr);
 
 // Distance from zeta (binary frame) to the caustic of the lens b, less the
 // spacing of the caustic's sampled points, so never more than the true

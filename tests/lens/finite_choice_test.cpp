@@ -4,10 +4,15 @@
 // caustic) the contour must serve.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "core/state.h"
+#include "lens/binary_reference.h"
 #include "lens/finite_choice.h"
+#include "lens/finite_reference.h"
 #include "support/support.h"
 
 namespace zolka {
@@ -65,6 +70,118 @@ TEST(FiniteChoice, ApproximationAgreesWithTheContourAlongTracks) {
   }
 }
 
+// The image-plane integral (finite_reference.h) with cells of 1e-3 rho: its
+// error, about (cell/rho)^2 for a uniform disk and c (cell/rho)^(3/2) at a
+// darkened limb, is near 1e-6 and 1e-5 (with cells of 4e-3 rho it was 1e-5
+// and 1e-4 off, too coarse for the errors checked here).
+double reference(double q, double s, double x, double y, double rho, double c) {
+  const double m1 = 1 / (1 + q), m2 = q / (1 + q);
+  return test::image_plane_magnification({{m1, {0, 0}}, {m2, {s, 0}}}, {x, y}, rho, c, rho * 1e-3);
+}
+
+// The caustic point farthest along the unit vector (ux, uy) among those
+// within reach of (x0, y0): a cusp's tip.
+std::pair<double, double> tip(double q, double s, double x0, double y0, double reach, double ux,
+                              double uy) {
+  std::pair<double, double> best{x0, y0};
+  double far = -1e300;
+  for (const auto& p : test::caustic_points(s, q, 2048)) {
+    if (std::hypot(p.first - x0, p.second - y0) > reach) continue;
+    const double along = p.first * ux + p.second * uy;
+    if (along > far) {
+      far = along;
+      best = p;
+    }
+  }
+  return best;
+}
+
+// Where the caustic is many radii away and the hexadecapole term small, the
+// centre (with the Laplacian of its magnification) and six limb points
+// serve. Beside a cusp the series converges slowly (a ridge of
+// magnification runs beyond the tip): the disks below approach cusps along
+// their ridges (and one across) from the tip outwards, and the first disk
+// so served, where the rule first applies, and the next few must hold the
+// tolerance. Tolerances (stated per case): 1e-5 for uniform disks and 3e-5
+// for darkened ones, a tenth of what the program promises and above the
+// reference's own error; the approximation served at errors below 1e-6 over
+// scans of tracks and cusp axes against a tighter contour.
+TEST(FiniteChoice, SevenValuesServeFarFromTheCaustic) {
+  struct Case {
+    const char* what;
+    double q, s, rho, c;
+    double x, y;       // a disk far from the caustic; or, with dx, dy != 0,
+    double dx, dy;     // the direction from a cusp's tip
+    double cx, cy, r;  // the cusp: the caustic's point farthest along (dx, dy) within r of (cx, cy)
+    double tol;
+  };
+  const Case cases[] = {
+      {"far from a resonant caustic", 1e-3, 1.1, 1e-3, 0, -0.5, 0.01, 0, 0, 0, 0, 0, tolu / 10},
+      {"far from a resonant caustic, darkened", 1e-3, 1.1, 1e-3, 0.5, -0.5, 0.01, 0, 0, 0, 0, 0,
+       told / 10},
+      {"high magnification near the central caustic", 1e-3, 0.9, 1e-3, 0, 0.01, 0.02, 0, 0, 0, 0, 0,
+       tolu / 10},
+      {"a wide planet, large disk", 1e-2, 1.5, 1e-2, 0, 0.6, 0.15, 0, 0, 0, 0, 0, tolu / 10},
+      {"along the ridge of a resonant caustic's outer cusp", 1e-3, 1.1, 1e-3, 0, 0, 0, 1, 0, 0.25,
+       0, 0.1, tolu / 10},
+      {"along the same ridge, larger disk", 1e-3, 1.1, 1e-2, 0, 0, 0, 1, 0, 0.25, 0, 0.1,
+       tolu / 10},
+      {"across the same cusp", 1e-3, 1.1, 1e-3, 0, 0, 0, 0, 1, 0.25, 0, 0.1, tolu / 10},
+      {"along the ridge of the resonant caustic's cusp near the star", 1e-3, 1.1, 1e-3, 0, 0, 0, -1,
+       0, 0, 0, 0.1, tolu / 10},
+      {"along the ridge of a central caustic's cusp", 1e-3, 0.9, 5e-3, 0, 0, 0, 1, 0, 0, 0, 0.1,
+       tolu / 10},
+      {"along the ridge of a central caustic's cusp, darkened", 1e-3, 0.9, 1e-2, 0.5, 0, 0, -1, 0,
+       0, 0, 0.1, told / 10},
+      {"along the ridge of a wide planet's outer cusp", 1e-2, 1.5, 1e-2, 0, 0, 0, 1, 0, 0.9, 0, 0.3,
+       tolu / 10},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    test::fresh_state();
+    const BinaryFrame b = binary_frame(k.s, 0, k.q);
+    auto served = [&](double x, double y, double& a) {
+      const cplx zeta0 = to_binary(b, x, y);
+      const double dist = caustic_distance(b, k.q, zeta0);
+      double err = 0;
+      int rings = 0;
+      a = fsbl_multipole(b, zeta0, k.rho, k.c, dist, err, &rings);
+      return dist > 2 * k.rho && rings == 1 && err <= 3e-5 * a;  // as fsbl_disk takes it
+    };
+    std::vector<std::pair<double, double>> at;
+    double a = 0;
+    if (k.dx == 0 && k.dy == 0) {
+      ASSERT_TRUE(served(k.x, k.y, a));
+      at.emplace_back(k.x, k.y);
+    } else {
+      const auto [tx, ty] = tip(k.q, k.s, k.cx, k.cy, k.r, k.dx, k.dy);
+      // Outwards from the tip in quarter radii to the first disk served,
+      // and then three more at one radius apart.
+      int first = -1;
+      for (int i = 8; i <= 400 && first < 0; ++i)
+        if (served(tx + k.dx * k.rho * i / 4, ty + k.dy * k.rho * i / 4, a)) first = i;
+      ASSERT_GE(first, 0) << "no disk within 100 radii of the tip was served";
+      for (int j = 0; j < 4; ++j) {
+        const double f = k.rho * (first / 4.0 + j);
+        at.emplace_back(tx + k.dx * f, ty + k.dy * f);
+      }
+    }
+    for (const auto& [x, y] : at) {
+      SCOPED_TRACE(testing::Message() << "disk at " << x << ", " << y);
+      double a1 = 0;
+      if (!served(x, y, a1)) continue;  // beyond the first, a disk may still need more
+      // The served path gives the same value.
+      double a2 = 0;
+      bool approx = false;
+      ASSERT_EQ(fsbl_disk(x, y, k.s, 0, k.q, k.rho, k.c, a2, approx), FsStatus::ok);
+      EXPECT_TRUE(approx);
+      EXPECT_EQ(a1, a2);
+      const double want = reference(k.q, k.s, x, y, k.rho, k.c);
+      EXPECT_NEAR(a1 / want, 1, k.tol) << a1 << " " << want;
+    }
+  }
+}
+
 TEST(FiniteChoice, CausticDistanceIsALowerBound) {
   test::fresh_state();
   const BinaryFrame b = binary_frame(1.5, 0, 1e-2);
@@ -74,6 +191,40 @@ TEST(FiniteChoice, CausticDistanceIsALowerBound) {
   EXPECT_GT(far, 6);
   EXPECT_LT(far, std::hypot(5.0, 5.0));
   EXPECT_LE(caustic_distance(b, 1e-2, to_binary(b, 0.73741, -0.006)), 1e-4);
+  // Over grids around each kind of caustic (the disks' centres within the
+  // caustics' box take the search over its points): never more than the
+  // distance to the independently sampled caustic (itself at least the true
+  // distance), and within the caustic's box (outside it the box's distance
+  // stands for it) not far less.
+  struct Lens {
+    double q, s, x0, x1, y0, y1;
+  };
+  for (const Lens& l :
+       {Lens{1e-3, 1.1, -0.1, 0.35, -0.08, 0.08}, Lens{1e-3, 0.9, -0.05, 0.05, -0.02, 0.02},
+        Lens{1e-2, 1.5, 0.5, 0.95, -0.1, 0.1}, Lens{1e-2, 1.5, -0.02, 0.02, -0.02, 0.02}}) {
+    SCOPED_TRACE(testing::Message() << "q " << l.q << " s " << l.s);
+    test::fresh_state();
+    const BinaryFrame lb = binary_frame(l.s, 0, l.q);
+    const auto pts = test::caustic_points(l.s, l.q, 2048);
+    double bx0 = 1e300, bx1 = -1e300, by0 = 1e300, by1 = -1e300;  // the points' box
+    for (const auto& [px, py] : pts) {
+      bx0 = std::min(bx0, px);
+      bx1 = std::max(bx1, px);
+      by0 = std::min(by0, py);
+      by1 = std::max(by1, py);
+    }
+    constexpr int n = 31;
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j) {
+        const double x = l.x0 + (l.x1 - l.x0) * i / (n - 1), y = l.y0 + (l.y1 - l.y0) * j / (n - 1);
+        const double want = test::caustic_distance(pts, x, y);
+        const double got = caustic_distance(lb, l.q, to_binary(lb, x, y));
+        ASSERT_LE(got, want) << x << ", " << y;
+        if (x > bx0 && x < bx1 && y > by0 && y < by1) {
+          ASSERT_GT(got, want - 0.03 * (l.x1 - l.x0)) << x << ", " << y;
+        }
+      }
+  }
 }
 
 }  // namespace
