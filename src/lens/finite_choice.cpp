@@ -24,11 +24,12 @@ constexpr double contourtol = 2e-5;     // error the contour aims at, relative
 constexpr double annulustol = 6e-5;     // the annuli's share of a darkened disk's error, relative
 constexpr double maxannulustol = 1e-3;  // ... and the most for any annulus (weighed least)
 constexpr double annulitol = 1e-4;      // error the sum of uniform disks aims at, relative
-constexpr int maxpanels = 16;        // Simpson panels of the annuli (each split costs 2 contours)
-constexpr int maxkinks = 5;          // kinks of the profile made panel boundaries
-constexpr double mint = 0.02;        // the narrowest such panel, in t
-constexpr double smoothradii = 1.1;  // the profile rules need the caustic this many radii away
-constexpr double nudge = 1e-6;       // relative change of a radius whose contour cannot be formed
+constexpr int maxpanels = 16;         // Simpson panels of the annuli (each split costs 2 contours)
+constexpr int maxkinks = 10;          // kinks of the profile made panel boundaries
+constexpr double mint = 0.02;         // the narrowest such panel, in t
+constexpr double cluster_min = 1e-4;  // ... of one over a cluster of them
+constexpr double smoothradii = 1.1;   // the profile rules need the caustic this many radii away
+constexpr double nudge = 1e-6;        // relative change of a radius whose contour cannot be formed
 
 // The caustic of the lens b: for each phase phi the critical points solve
 //   m1/(w - z1)^2 + m2/(w - z2)^2 = exp(i phi),  w = conj(z),
@@ -543,9 +544,12 @@ double darkened(const BinaryFrame& b, cplx zeta0, double rho, double f0, int n0,
     k.sum = two + (two - one) / 15;
     // Beside a kink the profile's slope goes as log|s - sk| (or its
     // curvature as |s - sk|^(-1/2) by a fold), and Simpson's rule on the
-    // panel touching it converges as h^2 (h^2.5) rather than h^4: the
-    // difference of the two rules is a third of the error, not a fifteenth.
-    k.err = std::fabs(two - one) / (kink ? 1 : (k.edge0 || k.edge1) ? 3 : 15);
+    // panel touching it converges as h^2 (h^2.5) at best rather than h^4;
+    // on the first, coarse panels the difference of the two rules was a
+    // fifth of the error (a third, as the asymptotic rate has it, left disks
+    // beside the cusps near the star 3e-4 to 5e-4 off within the estimate),
+    // so such a panel takes the whole difference.
+    k.err = std::fabs(two - one) / (kink || k.edge0 || k.edge1 ? 1 : 15);
   };
   // An annulus's relative error enters the integral times its weight
   // w = 2 (1 - t)(1 - y^2), whose mean over t is 2/3: the annuli at the
@@ -576,22 +580,43 @@ double darkened(const BinaryFrame& b, cplx zeta0, double rho, double f0, int n0,
   // the area from either end.
   double sk[maxkinks + 1];
   int nk = profile_kinks(zeta0, rho, sk, maxkinks);
-  const double rc = dist > 0 ? dist + state().fscausticgap : 0;
+  // (dist + gap is the nearest kept caustic point's distance, also where
+  // dist, a lower bound, is negative: by the small caustic near the star the
+  // gap of the kept points exceeds the distance.)
+  const double rc = dist + state().fscausticgap;
   const double sc = rc * rc / (rho * rho);
   if (sc > 0.02 && sc < 0.98) {
     int k = nk++;
     for (; k > 0 && sk[k - 1] > sc; --k) sk[k] = sk[k - 1];
     sk[k] = sc;
   }
-  // Boundaries in t, from the limb (t = 0) inwards; kinks within mint of one
-  // another or of an end share a boundary.
-  double tb[maxkinks + 3];
+  // Boundaries in t, from the limb (t = 0) inwards. Kinks within mint of one
+  // another make a cluster (where the circle passes a cusp, the crossings go
+  // 2, 4, 2 over a narrow range of radii, the profile bulging between): both
+  // its ends are boundaries, so that the bulge has a narrow panel of its own
+  // (a panel with the bulge beside one end sees none of it in its nodes: 4e-4
+  // off at c = 1 with its estimate a sixth of that). Kinks within mint of
+  // either end are left to the panels' refinement.
+  double tb[2 * maxkinks + 4];
   int nb = 0;
   tb[nb++] = 0;
+  double c0 = -1, c1 = -1;  // the open cluster
+  auto close = [&] {
+    if (c0 < 0 || nb > maxpanels / 2) return;
+    tb[nb++] = c0;
+    if (c1 - c0 > cluster_min) tb[nb++] = c1;
+  };
   for (int k = nk - 1; k >= 0; --k) {
     const double tk = 1 - std::sqrt(1 - std::sqrt(1 - sk[k]));
-    if (tk - tb[nb - 1] >= mint && 1 - tk >= mint) tb[nb++] = tk;
+    if (tk < mint || 1 - tk < mint) continue;
+    if (c0 >= 0 && tk - c1 < mint) {
+      c1 = tk;
+      continue;
+    }
+    close();
+    c0 = c1 = tk;
   }
+  close();
   tb[nb++] = 1;
   for (int k = 0; k + 1 < nb; ++k) {
     Panel& pk = p[np - 1];

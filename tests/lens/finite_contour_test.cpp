@@ -87,6 +87,17 @@ TEST(FiniteContour, MatchesTheImagePlaneIntegral) {
       {"fully darkened disk over the cusps near the star", 1e-3, 1.1, 1e-2, 1, -0.005532, 0.005604},
       {"darkened disk on the caustic near the star, A ~ 1460", 1e-3, 1.1, 1e-3, 0.5, 0.000497,
        -0.000483},
+      // Where the circle passes a cusp the crossings go 2, 4, 2 over a narrow
+      // range of radii and the profile bulges between; with one boundary at
+      // the bulge, the panel beside it saw none of it (4.1e-4 off), and
+      // panels beside such kinks took a third of their rules' difference
+      // as their error while missing by five times that (4.8e-4 and
+      // 2.9e-4 off).
+      {"fully darkened disk over a cusp near the star", 1e-3, 1.1, 1e-2, 1, -0.007201, 0.005350},
+      {"fully darkened disk beside a close planet's central caustic", 1e-3, 0.9, 3e-3, 1, 0.021021,
+       0.005},
+      {"darkened disk over the central caustic's fold and cusp", 1e-3, 1.1, 1e-3, 0.5, 0.000466,
+       0.000760},
       // Three images meet on the limb where it passes through the tip.
       {"limb through a cusp tip", 1e-3, 1.1, 1e-2, 0, right_cusp(1.1, 1e-3) + 1e-2, 0, true},
       {"limb through a cusp tip, fully darkened", 1e-3, 1.1, 1e-2, 1, right_cusp(1.1, 1e-3) + 1e-2,
