@@ -17,11 +17,6 @@ constexpr int ncaustic = 1024;          // phases of the critical curve sampled 
 constexpr int boxsize = 16;             // caustic points per bounding box
 constexpr double farradii = 2;          // the approximation needs the caustic this many radii away
 constexpr double approxtol = 3e-5;      // largest estimated error of the approximation, relative
-// The contour's error estimate follows its measured error (the served error
-// of disks on and beside caustics stayed below a quarter of contourtol); the
-// disk's budget of 1e-4 leaves room for the approximation's 3e-5 beside it.
-// A darkened disk (3e-4) takes annulitol for the sum over annuli, annulustol
-// for the annuli's own errors and (1 - c)/(1 - c/3) of contourtol for its limb.
 constexpr double contourtol = 4e-5;     // error the contour aims at, relative
 constexpr double annulustol = 1e-4;     // the annuli's share of a darkened disk's error, relative
 constexpr double maxannulustol = 2e-3;  // ... and the most for any annulus (weighed least)
@@ -599,7 +594,9 @@ FsStatus disk_contour(const BinaryFrame& b, cplx zeta0, double rho, double c, do
     // whatever c (1e-4 for an annulus of the mean weight at c = 1, 2.5e-4 at
     // c = 0.5). The annuli's measured errors stay far below this share: on
     // disks at c = 0.5 on and beside caustics, annulustol 6e-5 -> 1.5e-4 left
-    // the disks' worst and 99th-percentile errors as they were.
+    // the disks' worst and 99th-percentile errors as they were. With
+    // annulitol for the sum over annuli and (1 - c)/(1 - c/3) of contourtol
+    // for the limb the disk stays within 3e-4 whatever c.
     const double ringtol = std::min(maxannulustol, annulustol * (1 - c / 3) / (c * 2 / 3));
     double dark = 0;
     if (!(multipole && dist > smoothradii * rho && crossings == 0 &&
