@@ -20,9 +20,9 @@ constexpr double approxtol = 3e-5;  // largest estimated error of the approximat
 constexpr double cheapradii = 6;   // the approximation from seven values needs the caustic this far
 constexpr double cheaptol = 1e-5;  // ... and its hexadecapole term at most this, relative
 constexpr double hopeless = 2;     // estimates beyond this times approxtol are not refined
-constexpr double contourtol = 2e-5;     // error the contour aims at, relative
-constexpr double annulustol = 6e-5;     // the annuli's share of a darkened disk's error, relative
-constexpr double maxannulustol = 1e-3;  // ... and the most for any annulus (weighed least)
+constexpr double contourtol = 4e-5;     // error the contour aims at, relative
+constexpr double annulustol = 1e-4;     // the annuli's share of a darkened disk's error, relative
+constexpr double maxannulustol = 2e-3;  // ... and the most for any annulus (weighed least)
 constexpr double annulitol = 1e-4;      // error the sum of uniform disks aims at, relative
 constexpr int maxpanels = 16;         // Simpson panels of the annuli (each split costs 2 contours)
 constexpr int maxkinks = 10;          // kinks of the profile made panel boundaries
@@ -708,9 +708,12 @@ FsStatus disk_contour(const BinaryFrame& b, cplx zeta0, double rho, double c, do
     // (whose sum is 2/3, and each annulus's value about the disk's), reach a
     // as c (2/3)/(1 - c/3) times their mean: at c = 1 fully, at c = 0.5 by
     // 0.4. Their tolerance keeps their share of a's error at annulustol
-    // whatever c (6e-5 for an annulus of the mean weight at c = 1, 1.5e-4 at
-    // c = 0.5: an eighth fewer limb points where the disk lies on the
-    // caustic, the darkened disk's errors there as before).
+    // whatever c (1e-4 for an annulus of the mean weight at c = 1, 2.5e-4 at
+    // c = 0.5). The annuli's measured errors stay far below this share: on
+    // disks at c = 0.5 on and beside caustics, annulustol 6e-5 -> 1.5e-4 left
+    // the disks' worst and 99th-percentile errors as they were. With
+    // annulitol for the sum over annuli and (1 - c)/(1 - c/3) of contourtol
+    // for the limb the disk stays within 3e-4 whatever c.
     const double ringtol = std::min(maxannulustol, annulustol * (1 - c / 3) / (c * 2 / 3));
     double dark = 0;
     if (!(multipole && dist > smoothradii * rho && crossings == 0 &&

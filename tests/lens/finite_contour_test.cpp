@@ -67,6 +67,9 @@ TEST(FiniteContour, MatchesTheImagePlaneIntegral) {
       // derivatives at the arc's ends do not see (2.4e-4 off when only they
       // estimate the arc's error).
       {"limb passing close to a central cusp", 1e-3, 0.9, 3e-3, 0, 0.0230230093, 0.005},
+      // The same on the caustic's other side: 6e-4 off when an image's speed
+      // must change by half its chord, not 0.3, before the arc is split.
+      {"limb passing close to a central cusp, other side", 1e-3, 0.9, 3e-3, 0, -0.01455, 0.004},
       {"fully darkened disk centred on a cusp tip", 1e-3, 1.1, 1e-3, 1, right_cusp(1.1, 1e-3), 0},
       // Darkened disks off the caustic are summed from few annuli; beside a
       // central cusp the profile of the annuli bends sharply, and two rules
