@@ -359,21 +359,26 @@ void solve_node(const BinaryFrame& b, cplx zeta0, double rho, ContourNode& n, bo
     n.t3[k] = mu[k] * (r3 - e[k] * std::conj(r3));
   }
   n.sep2 = bad;
-  n.pair = 0;
-  const int nimg = __builtin_popcount(static_cast<unsigned>(n.img));
-  double pairsep = bad;
   for (int i = 0; i < 5; ++i)
-    for (int j = i + 1; j < 5; ++j) {
-      const cplx d = n.z[i] - n.z[j];
-      const double d2 = std::norm(d);
-      n.sep2 = std::min(n.sep2, d2);
-      const bool ii = n.img >> i & 1, ij = n.img >> j & 1;
-      const bool meet = nimg == 3 ? !ii && !ij : nimg == 5 && (n.par >> i & 1) != (n.par >> j & 1);
-      if (meet && d2 < pairsep) {
-        pairsep = d2;
-        n.pair = d * d;
+    for (int j = i + 1; j < 5; ++j) n.sep2 = std::min(n.sep2, std::norm(n.z[i] - n.z[j]));
+  // The pair that meets where images appear or vanish at a fold.
+  n.pair = 0;
+  const unsigned other = ~static_cast<unsigned>(n.img) & 31u;
+  if (__builtin_popcount(other) == 2) {
+    const cplx d = n.z[__builtin_ctz(other)] - n.z[31 - __builtin_clz(other)];
+    n.pair = d * d;
+  } else if (other == 0) {
+    double best = bad;
+    for (int i = 0; i < 5; ++i)
+      for (int j = i + 1; j < 5; ++j) {
+        if ((n.par >> i & 1) == (n.par >> j & 1)) continue;
+        const cplx d = n.z[i] - n.z[j];
+        if (std::norm(d) < best) {
+          best = std::norm(d);
+          n.pair = d * d;
+        }
       }
-    }
+  }
 }
 
 // perm[j]: the root of b that continues root j of a, nearest pairs first.
@@ -595,13 +600,14 @@ bool dips(const ContourNode& p, const ContourNode& q, const ContourNode& r, int 
   const ContourNode& a = *n[first];
   const ContourNode& b = *n[first + 1];
   if (s[first + 1] - s[first] < graze_minarc) return false;
-  double v[3];
-  for (int k = 0; k < 3; ++k)
-    if (!(std::norm(n[k]->pair) > 0)) return false;
   // The direction of the larger end's D: the other end's sign tells the side.
+  // (Its modulus scales every value below alike, and the test with them.)
   const cplx big = std::norm(a.pair) >= std::norm(b.pair) ? a.pair : b.pair;
-  const cplx u = std::conj(big) / std::sqrt(std::norm(big));
-  for (int k = 0; k < 3; ++k) v[k] = (n[k]->pair * u).real();
+  double v[3];
+  for (int k = 0; k < 3; ++k) {
+    if (n[k]->pair == cplx(0)) return false;
+    v[k] = n[k]->pair.real() * big.real() + n[k]->pair.imag() * big.imag();
+  }
   // v(x) = v0 + f1 x + f2 x (x - s1), x the angle from p; its extremum at xm.
   const double f1 = (v[1] - v[0]) / s[1];
   const double f2 = ((v[2] - v[1]) / (s[2] - s[1]) - f1) / s[2];
