@@ -36,6 +36,11 @@ constexpr double minarc = 1e-9;       // arcs shorter than this (radians) are no
 constexpr double bad =
     std::numeric_limits<double>::infinity();  // error of an arc that cannot be formed
 constexpr double joinerr = 3;                 // error estimate of a join, times its parabola's area
+// An arc's pair separation predicted to dip below this fraction of its lower
+// end (grazes()) may hide a pair; arcs shorter than graze_minarc (radians) are
+// not checked so.
+constexpr double graze_fraction = 0.3;
+constexpr double graze_minarc = 1e-4;
 constexpr double stretch = 0.3;  // an image's tangent times the arc beyond this times its chord: a
                                  // root near the critical curve
 
@@ -356,6 +361,24 @@ void solve_node(const BinaryFrame& b, cplx zeta0, double rho, ContourNode& n, bo
   n.sep2 = bad;
   for (int i = 0; i < 5; ++i)
     for (int j = i + 1; j < 5; ++j) n.sep2 = std::min(n.sep2, std::norm(n.z[i] - n.z[j]));
+  // The pair that meets where images appear or vanish at a fold.
+  n.pair = 0;
+  const unsigned other = ~static_cast<unsigned>(n.img) & 31u;
+  if (__builtin_popcount(other) == 2) {
+    const cplx d = n.z[__builtin_ctz(other)] - n.z[31 - __builtin_clz(other)];
+    n.pair = d * d;
+  } else if (other == 0) {
+    double best = bad;
+    for (int i = 0; i < 5; ++i)
+      for (int j = i + 1; j < 5; ++j) {
+        if ((n.par >> i & 1) == (n.par >> j & 1)) continue;
+        const cplx d = n.z[i] - n.z[j];
+        if (std::norm(d) < best) {
+          best = std::norm(d);
+          n.pair = d * d;
+        }
+      }
+  }
 }
 
 // perm[j]: the root of b that continues root j of a, nearest pairs first.
@@ -558,6 +581,65 @@ void arc(const ContourNode& a, const ContourNode& b, double h, double& area, dou
   }
 }
 
+// Whether D (ContourNode::pair), along the direction of its larger value at
+// the arc's ends, dips within the arc well below those values, as the
+// quadratic through it at three consecutive limb points p, q, r predicts (the
+// arc from p to q for first = 0, from q to r for first = 1): its extremum
+// within the arc lies below the lower end by more than 1 - graze_fraction of
+// that end's size. With both ends on one side of the fold that is a dip
+// towards it; with the ends on either side, the node beside the fold is not
+// where the pair appears or vanishes.
+bool dips(const ContourNode& p, const ContourNode& q, const ContourNode& r, int first) {
+  const ContourNode* n[3] = {&p, &q, &r};
+  double s[3] = {0, 0, 0};
+  for (int k = 1; k < 3; ++k) {
+    double g = n[k]->psi - n[k - 1]->psi;
+    if (g <= 0) g += dtwopi;
+    s[k] = s[k - 1] + g;
+  }
+  const ContourNode& a = *n[first];
+  const ContourNode& b = *n[first + 1];
+  if (s[first + 1] - s[first] < graze_minarc) return false;
+  // The direction of the larger end's D: the other end's sign tells the side.
+  // (Its modulus scales every value below alike, and the test with them.)
+  const cplx big = std::norm(a.pair) >= std::norm(b.pair) ? a.pair : b.pair;
+  double v[3];
+  for (int k = 0; k < 3; ++k) {
+    if (n[k]->pair == cplx(0)) return false;
+    v[k] = n[k]->pair.real() * big.real() + n[k]->pair.imag() * big.imag();
+  }
+  // v(x) = v0 + f1 x + f2 x (x - s1), x the angle from p; its extremum at xm.
+  const double f1 = (v[1] - v[0]) / s[1];
+  const double f2 = ((v[2] - v[1]) / (s[2] - s[1]) - f1) / s[2];
+  if (!(f2 > 0)) return false;
+  const double xm = 0.5 * s[1] - 0.5 * f1 / f2;
+  if (!(xm > s[first] && xm < s[first + 1])) return false;
+  const double vm = v[0] + f1 * xm + f2 * xm * (xm - s[1]);
+  const double low = std::min(v[first], v[first + 1]);
+  return low - vm > (1 - graze_fraction) * std::fabs(low);
+}
+
+// Whether a pair of images may appear and vanish within the arc from a to b
+// unseen at its ends. Near a fold, with x the image-plane coordinate across
+// the critical curve and eta the source's distance into the caustic, the
+// pair's roots are x = +-sqrt(eta/K): images inside, the two roots that are
+// not images (+-i sqrt(|eta|/K)) outside. Their squared difference D
+// (ContourNode::pair) is thus an analytic function of the source position,
+// proportional to eta, and changes sign along a fixed complex direction where
+// the limb crosses the fold. A limb that grazes the fold and leaves it again
+// within the arc leaves D of one sign at both ends but takes it through zero
+// inside; one whose node inside lies just beside a crossing hides the other
+// crossing within the arc, where the join, formed at that node, does not look.
+// The quadratics through D at the arc's ends and the node before or after
+// predict both: such arcs are split until the nodes land beyond the fold (the
+// joins then take the pair) or show D's extremum at their ends. Arcs below
+// graze_minarc are left: a pair born and gone within one holds a negligible
+// area.
+bool grazes(const ContourNode& prev, const ContourNode& a, const ContourNode& b,
+            const ContourNode& next) {
+  return dips(a, b, next, 0) || dips(prev, a, b, 1);
+}
+
 // Starting roots for a node at fraction u of the arc from a to b (length h):
 // the quintic Hermite curve of each root that is an image at both ends with one
 // parity, the chord for the others. The roots are polished on the node's own
@@ -652,6 +734,7 @@ bool contour_disk(const BinaryFrame& b, cplx zeta0, double rho, double tol, bool
       solve_node(b, zeta0, rho, n, false);
     }
     n.next = k < n0 ? k + 1 : 1;
+    n.prev = k > 1 ? k - 1 : n0;
   }
   int nnode = n0;
   // The arcs' sums and ranked errors, gathered while the arcs are formed.
@@ -669,7 +752,9 @@ bool contour_disk(const BinaryFrame& b, cplx zeta0, double rho, double tol, bool
   Sums sums;
   for (int k = 1; k <= n0; ++k) {
     ContourNode& n = s.fsnode_i(k);
-    arc(n, s.fsnode_i(n.next), h0, n.area, n.err, n.joins, n.perm);
+    const ContourNode& x = s.fsnode_i(n.next);
+    arc(n, x, h0, n.area, n.err, n.joins, n.perm);
+    if (grazes(s.fsnode_i(n.prev), n, x, s.fsnode_i(x.next))) n.err = bad;
     sums.add(n);
   }
   const double disk = dpi * rho * rho;
@@ -713,9 +798,13 @@ bool contour_disk(const BinaryFrame& b, cplx zeta0, double rho, double tol, bool
       else
         solve_node(b, zeta0, rho, m, !sure);
       m.next = nx;
+      m.prev = k;
       n.next = nnode;
+      s.fsnode_i(nx).prev = nnode;
       arc(n, m, h / 2, n.area, n.err, n.joins, n.perm);
       arc(m, x, h / 2, m.area, m.err, m.joins, m.perm);
+      if (grazes(s.fsnode_i(n.prev), n, m, x)) n.err = bad;
+      if (grazes(n, m, x, s.fsnode_i(x.next))) m.err = bad;
       sums.add(n);
       sums.add(m);
     }

@@ -70,6 +70,14 @@ TEST(FiniteContour, MatchesTheImagePlaneIntegral) {
       // The same on the caustic's other side: 6e-4 off when an image's speed
       // must change by half its chord, not 0.3, before the arc is split.
       {"limb passing close to a central cusp, other side", 1e-3, 0.9, 3e-3, 0, -0.01455, 0.004},
+      // The limb grazes a fold of a close planet's caustic from outside: a
+      // pair of images appears and vanishes within one arc, with three
+      // images at both its ends (2.2e-3 off when only the ends are seen).
+      {"limb grazing a close planet's fold", 1e-3, 0.9, 1e-3, 0, -0.2083, 0.0515},
+      // The limb dips into that caustic with a node just inside beside where
+      // it leaves: the join formed there missed the pair's earlier part
+      // (9.6e-4 off).
+      {"limb dipping into a close planet's caustic", 1e-3, 0.9, 3e-3, 0, -0.21475, 0.048},
       {"fully darkened disk centred on a cusp tip", 1e-3, 1.1, 1e-3, 1, right_cusp(1.1, 1e-3), 0},
       // Darkened disks off the caustic are summed from few annuli; beside a
       // central cusp the profile of the annuli bends sharply, and two rules

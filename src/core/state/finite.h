@@ -20,7 +20,11 @@ struct ContourNode {
   int img = 0;                 // bit j set: root j is an image
   int par = 0;                 // bit j set: image j has positive parity
   double sep2 = 0;             // smallest squared distance between two of the roots
+  std::complex<double> pair;   // (z_i - z_j)^2 of the roots that meet where a pair of images
+                               // appears: the two roots that are not images (three images), or
+                               // the closest pair of images of opposite parity (five); 0 otherwise
   int next = 0;                // the node that follows in angle (index into fsnode_i)
+  int prev = 0;                // the node before it
   double area = 0;             // signed image area of the limb arc to next, Einstein radii^2
   double err = 0;              // error estimate of that area
   int joins = 0;               // image pairs that appear or vanish on that arc
