@@ -414,6 +414,29 @@ bool darkened_smooth(const BinaryFrame& b, cplx zeta0, double rho, double limb, 
   return true;
 }
 
+// The least distance from zeta0 to the caustic through the kept points a, p,
+// c (p between, a and c its neighbours on either side): the quadratic curve
+// C(x) = p + V x + W x^2 through them (x = -|a - p|, 0, |c - p|), by Newton's
+// steps on |C(x) - zeta0|^2 from p. The kept points lie up to a gap apart
+// (where the caustic is long, several radii of a small disk), and the nearest
+// of them can be farther than the caustic by a fair part of the radius:
+// beside a close planet's central caustic at rho = 3e-3 the first touch at
+// r^2/rho^2 = 0.8697 was put at 0.9047, and the Simpson panel on its far side
+// then held the kink.
+double nearest_on_arc(cplx a, cplx p, cplx c, cplx zeta0) {
+  const double h1 = std::abs(a - p), h2 = std::abs(c - p);
+  const cplx W = ((a - p) / h1 + (c - p) / h2) / (h1 + h2), V = (c - p) / h2 - W * h2;
+  double x = 0;
+  for (int it = 0; it < 6; ++it) {
+    const cplx e = p + (V + W * x) * x - zeta0, de = V + 2.0 * W * x;
+    const double d1 = (std::conj(e) * de).real();
+    const double d2 = std::norm(de) + 2 * (std::conj(e) * W).real();
+    if (!(d2 > 0)) break;
+    x = std::clamp(x - d1 / d2, -h1, h2);
+  }
+  return std::min(std::abs(p - zeta0), std::abs(p + (V + W * x) * x - zeta0));
+}
+
 // Radii below rho where the circle about zeta0 meets the caustic in a new way:
 // where it passes a cusp, or touches a fold (a local extremum of the
 // distance from zeta0 along the caustic). Between them the profile of the
@@ -429,8 +452,10 @@ bool darkened_smooth(const BinaryFrame& b, cplx zeta0, double rho, double limb, 
 // farther than both neighbours is a fold's tangency, its radius refined by
 // the parabola through the three. Writes at most nmax values of s = r^2/rho^2
 // in (smin, 1 - smin) into sk, sorted, those within smerge of one another
-// merged; returns their number.
-int profile_kinks(cplx zeta0, double rho, double* sk, int nmax) {
+// merged; returns their number. touch: the caustic's least distance from
+// zeta0 (nearest_on_arc beside the nearest kept point), -1 where no kept point
+// lies within rho.
+int profile_kinks(cplx zeta0, double rho, double* sk, int nmax, double& touch) {
   constexpr double neighbourfar = 6;
   constexpr double smin = 0.02, smerge = 0.01;
   constexpr double cuspnudge = 1e-3;
@@ -447,6 +472,8 @@ int profile_kinks(cplx zeta0, double rho, double* sk, int nmax) {
   }
   const int n = static_cast<int>(pts.size());
   std::vector<double> found;
+  touch = -1;
+  double nearest = rho;
   for (int i = 0; i < n; ++i) {
     const double di = std::abs(pts[i] - zeta0);
     if (di >= rho) continue;
@@ -480,6 +507,10 @@ int profile_kinks(cplx zeta0, double rho, double* sk, int nmax) {
         }
       }
     double r = -1;
+    if (di < nearest) {
+      nearest = di;
+      touch = j2 < 0 ? di : nearest_on_arc(pts[j1], pts[i], pts[j2], zeta0);
+    }
     if (j2 < 0) {
       // A cusp; the boundary a little outside its tip, whose limb the
       // contour cannot pair (three images meet on it).
@@ -579,11 +610,12 @@ double darkened(const BinaryFrame& b, cplx zeta0, double rho, double f0, int n0,
   // its estimate below the tolerance. Not for a kink within a fiftieth of
   // the area from either end.
   double sk[maxkinks + 1];
-  int nk = profile_kinks(zeta0, rho, sk, maxkinks);
+  double touch = -1;
+  int nk = profile_kinks(zeta0, rho, sk, maxkinks, touch);
   // (dist + gap is the nearest kept caustic point's distance, also where
   // dist, a lower bound, is negative: by the small caustic near the star the
   // gap of the kept points exceeds the distance.)
-  const double rc = dist + state().fscausticgap;
+  const double rc = touch >= 0 ? touch : dist + state().fscausticgap;
   const double sc = rc * rc / (rho * rho);
   if (sc > 0.02 && sc < 0.98) {
     int k = nk++;

@@ -107,6 +107,11 @@ TEST(FiniteContour, MatchesTheImagePlaneIntegral) {
       {"fully darkened disk over a cusp near the star", 1e-3, 1.1, 1e-2, 1, -0.007201, 0.005350},
       {"fully darkened disk beside a close planet's central caustic", 1e-3, 0.9, 3e-3, 1, 0.021021,
        0.005},
+      // The first touch between two kept caustic points, the nearer 0.5 % of
+      // the radius farther than the caustic: the Simpson panel beyond the
+      // boundary put there held the kink (4.8e-4 off).
+      {"fully darkened disk touching a fold between kept points", 1e-3, 1.1, 1e-3, 1, 0.233233213,
+       0.01},
       {"darkened disk over the central caustic's fold and cusp", 1e-3, 1.1, 1e-3, 0.5, 0.000466,
        0.000760},
       // Three images meet on the limb where it passes through the tip.
