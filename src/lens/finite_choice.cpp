@@ -28,6 +28,8 @@ constexpr int maxpanels = 16;         // Simpson panels of the annuli (each spli
 constexpr int maxkinks = 10;          // kinks of the profile made panel boundaries
 constexpr double mint = 0.04;         // the narrowest such panel, in t
 constexpr double cluster_min = 1e-4;  // ... of one over a cluster of them
+constexpr double cuspradii = 1.5;     // a cusp outside the disk within this many radii ...
+constexpr double cuspwide = 0.3;      // ... keeps panels wider than this (in t) from the rate
 constexpr double smoothradii = 1.1;   // the profile rules need the caustic this many radii away
 constexpr double nudge = 1e-6;        // relative change of a radius whose contour cannot be formed
 
@@ -454,13 +456,13 @@ double nearest_on_arc(cplx a, cplx p, cplx c, cplx zeta0) {
 // in (smin, 1 - smin) into sk, sorted, those within smerge of one another
 // merged; returns their number. touch: the caustic's least distance from
 // zeta0 (nearest_on_arc beside the nearest kept point), -1 where no kept point
-// lies within rho.
-int profile_kinks(cplx zeta0, double rho, double* sk, int nmax, double& touch) {
+// lies within rho; cuspnear: a cusp lies outside the disk within cuspradii rho.
+int profile_kinks(cplx zeta0, double rho, double* sk, int nmax, double& touch, bool& cuspnear) {
   constexpr double neighbourfar = 6;
   constexpr double smin = 0.02, smerge = 0.01;
   constexpr double cuspnudge = 1e-3;
   const ProgramState& s = state();
-  const double reach = rho + 2 * s.fscausticgap;
+  const double reach = cuspradii * rho + 2 * s.fscausticgap;
   std::vector<cplx> pts;  // in order of x, as kept
   for (int k = 1; k <= s.nfsbox; ++k) {
     const CausticBox& bx = s.fsbox_i(k);
@@ -473,10 +475,11 @@ int profile_kinks(cplx zeta0, double rho, double* sk, int nmax, double& touch) {
   const int n = static_cast<int>(pts.size());
   std::vector<double> found;
   touch = -1;
+  cuspnear = false;
   double nearest = rho;
   for (int i = 0; i < n; ++i) {
     const double di = std::abs(pts[i] - zeta0);
-    if (di >= rho) continue;
+    if (di >= cuspradii * rho) continue;
     // The nearest point: the search in x stops where x alone is farther.
     int j1 = -1;
     double b1 = 1e300;
@@ -507,6 +510,10 @@ int profile_kinks(cplx zeta0, double rho, double* sk, int nmax, double& touch) {
         }
       }
     double r = -1;
+    if (di >= rho) {
+      cuspnear = cuspnear || j2 < 0;
+      continue;
+    }
     if (di < nearest) {
       nearest = di;
       touch = j2 < 0 ? di : nearest_on_arc(pts[j1], pts[i], pts[j2], zeta0);
@@ -566,7 +573,8 @@ double darkened(const BinaryFrame& b, cplx zeta0, double rho, double f0, int n0,
     bool edge0 = false, edge1 = false;  // t0, t1 a kink of the profile
   };
   Panel p[maxpanels];
-  auto settle = [](Panel& k) {
+  bool cuspnear = false;
+  auto settle = [&](Panel& k) {
     const double h = k.t1 - k.t0;
     const double one = h / 6 * (k.f[0] + 4 * k.f[2] + k.f[4]);
     const double two = h / 12 * (k.f[0] + 4 * k.f[1] + 2 * k.f[2] + 4 * k.f[3] + k.f[4]);
@@ -580,7 +588,16 @@ double darkened(const BinaryFrame& b, cplx zeta0, double rho, double f0, int n0,
     // fifth of the error (a third, as the asymptotic rate has it, left disks
     // beside the cusps near the star 3e-4 to 5e-4 off within the estimate),
     // so such a panel takes the whole difference.
-    k.err = std::fabs(two - one) / (kink || k.edge0 || k.edge1 ? 1 : 15);
+    //
+    // A cusp just outside the disk bends the profile steeply over a band of
+    // radii well inside the limb, which the nodes of a wide panel need not
+    // see: on a close planet's central caustic at rho = 1e-2, with two cusps
+    // 1.04 rho from the centre, the halves of the disk were each twice their
+    // rules' difference off and their estimates summed to half the tolerance
+    // (9.3e-4 off at c = 1, 4.7e-4 at c = 0.5). There panels wider than
+    // cuspwide take the whole difference too.
+    const bool wide = cuspnear && h > cuspwide;
+    k.err = std::fabs(two - one) / (kink || wide || k.edge0 || k.edge1 ? 1 : 15);
   };
   // An annulus's relative error enters the integral times its weight
   // w = 2 (1 - t)(1 - y^2), whose mean over t is 2/3: the annuli at the
@@ -611,7 +628,7 @@ double darkened(const BinaryFrame& b, cplx zeta0, double rho, double f0, int n0,
   // the area from either end.
   double sk[maxkinks + 1];
   double touch = -1;
-  int nk = profile_kinks(zeta0, rho, sk, maxkinks, touch);
+  int nk = profile_kinks(zeta0, rho, sk, maxkinks, touch, cuspnear);
   // (dist + gap is the nearest kept caustic point's distance, also where
   // dist, a lower bound, is negative: by the small caustic near the star the
   // gap of the kept points exceeds the distance.)
