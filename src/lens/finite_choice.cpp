@@ -26,8 +26,10 @@ constexpr double maxannulustol = 2e-3;  // ... and the most for any annulus (wei
 constexpr double annulitol = 1e-4;      // error the sum of uniform disks aims at, relative
 constexpr int maxpanels = 16;         // Simpson panels of the annuli (each split costs 2 contours)
 constexpr int maxkinks = 10;          // kinks of the profile made panel boundaries
-constexpr double mint = 0.02;         // the narrowest such panel, in t
+constexpr double mint = 0.04;         // the narrowest such panel, in t
 constexpr double cluster_min = 1e-4;  // ... of one over a cluster of them
+constexpr double cuspradii = 1.5;     // a cusp outside the disk within this many radii ...
+constexpr double cuspwide = 0.3;      // ... keeps panels wider than this (in t) from the rate
 constexpr double smoothradii = 1.1;   // the profile rules need the caustic this many radii away
 constexpr double nudge = 1e-6;        // relative change of a radius whose contour cannot be formed
 
@@ -414,6 +416,29 @@ bool darkened_smooth(const BinaryFrame& b, cplx zeta0, double rho, double limb, 
   return true;
 }
 
+// The least distance from zeta0 to the caustic through the kept points a, p,
+// c (p between, a and c its neighbours on either side): the quadratic curve
+// C(x) = p + V x + W x^2 through them (x = -|a - p|, 0, |c - p|), by Newton's
+// steps on |C(x) - zeta0|^2 from p. The kept points lie up to a gap apart
+// (where the caustic is long, several radii of a small disk), and the nearest
+// of them can be farther than the caustic by a fair part of the radius:
+// beside a close planet's central caustic at rho = 3e-3 the first touch at
+// r^2/rho^2 = 0.8697 was put at 0.9047, and the Simpson panel on its far side
+// then held the kink.
+double nearest_on_arc(cplx a, cplx p, cplx c, cplx zeta0) {
+  const double h1 = std::abs(a - p), h2 = std::abs(c - p);
+  const cplx W = ((a - p) / h1 + (c - p) / h2) / (h1 + h2), V = (c - p) / h2 - W * h2;
+  double x = 0;
+  for (int it = 0; it < 6; ++it) {
+    const cplx e = p + (V + W * x) * x - zeta0, de = V + 2.0 * W * x;
+    const double d1 = (std::conj(e) * de).real();
+    const double d2 = std::norm(de) + 2 * (std::conj(e) * W).real();
+    if (!(d2 > 0)) break;
+    x = std::clamp(x - d1 / d2, -h1, h2);
+  }
+  return std::min(std::abs(p - zeta0), std::abs(p + (V + W * x) * x - zeta0));
+}
+
 // Radii below rho where the circle about zeta0 meets the caustic in a new way:
 // where it passes a cusp, or touches a fold (a local extremum of the
 // distance from zeta0 along the caustic). Between them the profile of the
@@ -429,13 +454,15 @@ bool darkened_smooth(const BinaryFrame& b, cplx zeta0, double rho, double limb, 
 // farther than both neighbours is a fold's tangency, its radius refined by
 // the parabola through the three. Writes at most nmax values of s = r^2/rho^2
 // in (smin, 1 - smin) into sk, sorted, those within smerge of one another
-// merged; returns their number.
-int profile_kinks(cplx zeta0, double rho, double* sk, int nmax) {
+// merged; returns their number. touch: the caustic's least distance from
+// zeta0 (nearest_on_arc beside the nearest kept point), -1 where no kept point
+// lies within rho; cuspnear: a cusp lies outside the disk within cuspradii rho.
+int profile_kinks(cplx zeta0, double rho, double* sk, int nmax, double& touch, bool& cuspnear) {
   constexpr double neighbourfar = 6;
   constexpr double smin = 0.02, smerge = 0.01;
   constexpr double cuspnudge = 1e-3;
   const ProgramState& s = state();
-  const double reach = rho + 2 * s.fscausticgap;
+  const double reach = cuspradii * rho + 2 * s.fscausticgap;
   std::vector<cplx> pts;  // in order of x, as kept
   for (int k = 1; k <= s.nfsbox; ++k) {
     const CausticBox& bx = s.fsbox_i(k);
@@ -447,9 +474,12 @@ int profile_kinks(cplx zeta0, double rho, double* sk, int nmax) {
   }
   const int n = static_cast<int>(pts.size());
   std::vector<double> found;
+  touch = -1;
+  cuspnear = false;
+  double nearest = rho;
   for (int i = 0; i < n; ++i) {
     const double di = std::abs(pts[i] - zeta0);
-    if (di >= rho) continue;
+    if (di >= cuspradii * rho) continue;
     // The nearest point: the search in x stops where x alone is farther.
     int j1 = -1;
     double b1 = 1e300;
@@ -480,6 +510,14 @@ int profile_kinks(cplx zeta0, double rho, double* sk, int nmax) {
         }
       }
     double r = -1;
+    if (di >= rho) {
+      cuspnear = cuspnear || j2 < 0;
+      continue;
+    }
+    if (di < nearest) {
+      nearest = di;
+      touch = j2 < 0 ? di : nearest_on_arc(pts[j1], pts[i], pts[j2], zeta0);
+    }
     if (j2 < 0) {
       // A cusp; the boundary a little outside its tip, whose limb the
       // contour cannot pair (three images meet on it).
@@ -535,7 +573,8 @@ double darkened(const BinaryFrame& b, cplx zeta0, double rho, double f0, int n0,
     bool edge0 = false, edge1 = false;  // t0, t1 a kink of the profile
   };
   Panel p[maxpanels];
-  auto settle = [](Panel& k) {
+  bool cuspnear = false;
+  auto settle = [&](Panel& k) {
     const double h = k.t1 - k.t0;
     const double one = h / 6 * (k.f[0] + 4 * k.f[2] + k.f[4]);
     const double two = h / 12 * (k.f[0] + 4 * k.f[1] + 2 * k.f[2] + 4 * k.f[3] + k.f[4]);
@@ -549,7 +588,16 @@ double darkened(const BinaryFrame& b, cplx zeta0, double rho, double f0, int n0,
     // fifth of the error (a third, as the asymptotic rate has it, left disks
     // beside the cusps near the star 3e-4 to 5e-4 off within the estimate),
     // so such a panel takes the whole difference.
-    k.err = std::fabs(two - one) / (kink || k.edge0 || k.edge1 ? 1 : 15);
+    //
+    // A cusp just outside the disk bends the profile steeply over a band of
+    // radii well inside the limb, which the nodes of a wide panel need not
+    // see: on a close planet's central caustic at rho = 1e-2, with two cusps
+    // 1.04 rho from the centre, the halves of the disk were each twice their
+    // rules' difference off and their estimates summed to half the tolerance
+    // (9.3e-4 off at c = 1, 4.7e-4 at c = 0.5). There panels wider than
+    // cuspwide take the whole difference too.
+    const bool wide = cuspnear && h > cuspwide;
+    k.err = std::fabs(two - one) / (kink || wide || k.edge0 || k.edge1 ? 1 : 15);
   };
   // An annulus's relative error enters the integral times its weight
   // w = 2 (1 - t)(1 - y^2), whose mean over t is 2/3: the annuli at the
@@ -579,11 +627,12 @@ double darkened(const BinaryFrame& b, cplx zeta0, double rho, double f0, int n0,
   // its estimate below the tolerance. Not for a kink within a fiftieth of
   // the area from either end.
   double sk[maxkinks + 1];
-  int nk = profile_kinks(zeta0, rho, sk, maxkinks);
+  double touch = -1;
+  int nk = profile_kinks(zeta0, rho, sk, maxkinks, touch, cuspnear);
   // (dist + gap is the nearest kept caustic point's distance, also where
   // dist, a lower bound, is negative: by the small caustic near the star the
   // gap of the kept points exceeds the distance.)
-  const double rc = dist + state().fscausticgap;
+  const double rc = touch >= 0 ? touch : dist + state().fscausticgap;
   const double sc = rc * rc / (rho * rho);
   if (sc > 0.02 && sc < 0.98) {
     int k = nk++;

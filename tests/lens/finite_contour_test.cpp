@@ -107,6 +107,16 @@ TEST(FiniteContour, MatchesTheImagePlaneIntegral) {
       {"fully darkened disk over a cusp near the star", 1e-3, 1.1, 1e-2, 1, -0.007201, 0.005350},
       {"fully darkened disk beside a close planet's central caustic", 1e-3, 0.9, 3e-3, 1, 0.021021,
        0.005},
+      // The first touch between two kept caustic points, the nearer 0.5 % of
+      // the radius farther than the caustic: the Simpson panel beyond the
+      // boundary put there held the kink (4.8e-4 off).
+      {"fully darkened disk touching a fold between kept points", 1e-3, 1.1, 1e-3, 1, 0.233233213,
+       0.01},
+      // Two cusps of a close planet's central caustic 1.04 radii from the
+      // centre bend the profile steeply well inside the limb: two panels
+      // over the disk agreed while 8.9e-4 (c = 1) and 4.2e-4 (c = 0.5) off.
+      {"fully darkened disk with two cusps just outside", 1e-3, 0.9, 1e-2, 1, -0.0195, 0},
+      {"darkened disk with two cusps just outside", 1e-3, 0.9, 1e-2, 0.5, -0.021, 0},
       {"darkened disk over the central caustic's fold and cusp", 1e-3, 1.1, 1e-3, 0.5, 0.000466,
        0.000760},
       // Three images meet on the limb where it passes through the tip.
