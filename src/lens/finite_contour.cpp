@@ -745,15 +745,30 @@ bool contour_disk(const BinaryFrame& b, cplx zeta0, double rho, double tol, bool
   if (s.fsnode_i.size() < cap) s.fsnode_i.resize(cap);
   const int n0 = sure ? nstartsure : nstart;
   const double h0 = dtwopi / n0;
-  // Nodes 1 .. n0 around the limb, each solved warm from the one before
-  // (moved along its tangent where it is an image).
+  // Nodes 1 .. n0 around the limb, each solved warm from the one before,
+  // its images moved along the ellipse that a small circle's image is to
+  // first order in rho, z = c + A exp(i psi) + B exp(-i psi): with the
+  // node's z' and z'', A exp(i psi) = -(z'' + i z')/2 and B exp(-i psi) =
+  // (i z' - z'')/2, and the step adds A exp(i psi)(exp(i h) - 1) + B
+  // exp(-i psi)(exp(-i h) - 1); the part of z''' the ellipse does not hold
+  // (z''' + z') is added to third order. Over a step of 2 pi/16 the tangent
+  // alone left the start about h^2/2 of the image's size off, and the images
+  // took 3.5 Newton steps each; from the ellipse 2.3.
+  const cplx turn = std::polar(1.0, h0) - 1.0;
+  const double h36 = h0 * h0 * h0 / 6;
   for (int k = 1; k <= n0; ++k) {
     ContourNode& n = s.fsnode_i(k);
     n.psi = h0 * (k - 1);
     n.dir = std::polar(1.0, n.psi);
     if (k > 1) {
       const ContourNode& p = s.fsnode_i(k - 1);
-      for (int j = 0; j < 5; ++j) n.z[j] = (p.img >> j & 1) ? p.z[j] + h0 * p.t[j] : p.z[j];
+      for (int j = 0; j < 5; ++j) {
+        n.z[j] = p.z[j];
+        if (!(p.img >> j & 1)) continue;
+        const cplx it(-p.t[j].imag(), p.t[j].real());  // i z'
+        n.z[j] += -0.5 * (p.t2[j] + it) * turn + 0.5 * (it - p.t2[j]) * std::conj(turn) +
+                  h36 * (p.t3[j] + p.t[j]);
+      }
     }
     if (k > 1 && !sure) {
       solve_node(b, zeta0, rho, n, true, s.fsnode_i(k - 1).img, s.fsnode_i(k - 1).par);
