@@ -212,6 +212,34 @@ bool follow_images(const BinaryFrame& b, cplx zeta, cplx zeta0, const cplx* z0, 
   return std::isfinite(a);
 }
 
+// The point-source magnification at zeta as point_magnification gives it from
+// scratch, with the five roots in z and img, mu as it leaves them, but the
+// roots started from the images of each mass alone: each sees the source
+// moved by the other mass's deflection at it, u = zeta - z1 - m2/d from the
+// first (z1 + u (1 +- sqrt(1 + 4 m1/|u|^2))/2, parities + and -) and v =
+// zeta - z2 + m1/d from the second (its minor image, -). Where those are the
+// three images (follow_roots: each converges with its parity, none
+// coincide, and the two other roots of the quintic solve no lens equation)
+// all five roots are known and are only polished; elsewhere (five images, a
+// start gone astray) they are found afresh. Either way the value is the
+// roots' to rounding and depends on zeta alone. On the benchmark's tracks
+// (q = 1e-3) the starts gave the three images at 96-100 % of the centres
+// (without the other mass's deflection 35-58 %), and the tracks of rho = 1e-3
+// took 4-13 % less time; for q = 0.1 to 10 at 66-85 %, the time unchanged.
+double centre_magnification(const BinaryFrame& b, cplx zeta, cplx* z, int& img, double* mu) {
+  const cplx u = zeta - b.z1 - b.m2 / b.d, v = zeta - b.z2 + b.m1 / b.d;
+  const double su = std::sqrt(1 + 4 * b.m1 / std::norm(u));
+  const double sv = std::sqrt(1 + 4 * b.m2 / std::norm(v));
+  z[0] = b.z1 + (0.5 * (1 + su)) * u;
+  z[1] = b.z1 + (0.5 * (1 - su)) * u;
+  z[2] = b.z2 + (0.5 * (1 - sv)) * v;
+  z[3] = b.z1;  // (the two other roots are found, not followed)
+  z[4] = b.z2;
+  int three = 7;
+  const bool found = follow_roots(b, zeta, z, three, 1, mu);
+  return point_magnification(b, zeta, z, found, img, mu);
+}
+
 }  // namespace
 
 double fsbl_multipole(const BinaryFrame& b, cplx zeta0, double rho, double c, double dist,
@@ -219,7 +247,7 @@ double fsbl_multipole(const BinaryFrame& b, cplx zeta0, double rho, double c, do
   cplx z0[5], z[5];
   int img = 0;
   double mu[5];
-  const double a0 = point_magnification(b, zeta0, z0, false, img, mu);
+  const double a0 = centre_magnification(b, zeta0, z0, img, mu);
   // E of each image, and the Laplacian of the magnification at the centre:
   // with E(w) = sum m_i/(w - z_i)^2 of w = conj(z), E' and E'' its
   // derivatives, D = 1 - |E|^2 and N = E' conj(E) - E^2 conj(E'), the chain

@@ -28,6 +28,8 @@ constexpr double lastnewton = 1e-8;   // relative residual of a followed image t
 constexpr int follownewton = 8;       // Newton steps a followed image may take
 constexpr double spurious = 1e-5;     // lens-equation residual below which a deflated root may be
                                       // an image (the limb point is then solved afresh)
+constexpr double vieta_min = 1e-2;    // images' product below which the other two roots come
+                                      // from dividing the polynomial by the images
 constexpr int nstart = 16;            // limb points a contour starts with
 constexpr int nstartsure = 128;       // ... and the sure method
 constexpr int maxnode = 4096;         // limb points a contour may take
@@ -226,29 +228,60 @@ Followed follow(const BinaryFrame& b, cplx zeta, cplx* z, int& img, int par, dou
       if ((img >> i & 1) && (img >> j & 1) && std::norm(z[i] - z[j]) <= tiny2)
         return Followed::lost;
   if (nimg == 5) return Followed::ok;
-  // The quadratic left of the quintic: synthetic division by each image.
-  cplx c[6];
-  lens_polynomial(b.m1, b.m2, b.z1, zeta, c);
-  int deg = 5;
+  // The quadratic left of the quintic, c5 (s - s1)(s - s2), from the sum and
+  // the product of its roots: with R the images' sum and P their product,
+  // its coefficients are c5, c4 + c5 R and -c0/P, so neither the divisions
+  // by the three images nor the polynomial's middle coefficients are needed.
+  // (An image near the origin, P small, would magnify the rounding of c0:
+  // there the synthetic division.) Either way the coefficients carry the
+  // images' rounding, which a pair about to appear (a near double root)
+  // magnifies as its square root in each root, not in (s1 - s2)^2: on the
+  // benchmark's contours the two ways agreed within 2e-6 there and 2e-8
+  // elsewhere, and about a third of follow()'s time went.
   int other[2], nother = 0;
+  cplx sum = 0, prod = 1;
   for (int k = 0; k < 5; ++k) {
-    if (!(img >> k & 1)) {
+    if (img >> k & 1) {
+      sum += z[k];
+      prod *= z[k];
+    } else {
       other[nother++] = k;
-      continue;
     }
-    // c(z) = (z - r) q(z) + remainder.
-    cplx carry = c[deg];
-    for (int j = deg - 1; j >= 0; --j) {
-      const cplx next = c[j] + z[k] * carry;
-      c[j] = carry;
-      carry = next;
+  }
+  cplx qa, qb, qc;
+  if (std::norm(prod) >= vieta_min * vieta_min) {
+    // c5, c4 and c0 as lens_polynomial() forms them.
+    const double sm = b.m1 + b.m2, dm = b.m2 - b.m1, z1 = b.z1;
+    const cplx zetac = std::conj(zeta);
+    const cplx zf = zeta * zetac * zetac - z1 * (z1 * zeta + dm);
+    const cplx c0 =
+        (dm * dm * zeta + (sm * dm + (zf + sm * zetac) * z1 + zeta * (2 * dm * zetac)) * z1) *
+        (z1 * z1);
+    qa = z1 * z1 - zetac * zetac;
+    qb = zf - sm * zetac + qa * sum;
+    qc = -c0 / prod;
+  } else {
+    cplx c[6];
+    lens_polynomial(b.m1, b.m2, b.z1, zeta, c);
+    int deg = 5;
+    for (int k = 0; k < 5; ++k) {
+      if (!(img >> k & 1)) continue;
+      // c(z) = (z - r) q(z) + remainder.
+      cplx carry = c[deg];
+      for (int j = deg - 1; j >= 0; --j) {
+        const cplx next = c[j] + z[k] * carry;
+        c[j] = carry;
+        carry = next;
+      }
+      // c[0 .. deg-1] now hold q's coefficients (c[j] multiplies z^j).
+      --deg;
     }
-    // c[0 .. deg-1] now hold q's coefficients (c[j] multiplies z^j).
-    --deg;
+    qa = c[2];
+    qb = c[1];
+    qc = c[0];
   }
   // qa s^2 + qb s + qc = 0: the root of larger size from the sign that adds
   // (no cancellation), the other from the product of the roots.
-  const cplx qa = c[2], qb = c[1], qc = c[0];
   const cplx root = principal_sqrt(qb * qb - 4.0 * qa * qc);
   const cplx qq =
       -0.5 * (qb + ((qb.real() * root.real() + qb.imag() * root.imag()) >= 0 ? root : -root));
@@ -712,15 +745,30 @@ bool contour_disk(const BinaryFrame& b, cplx zeta0, double rho, double tol, bool
   if (s.fsnode_i.size() < cap) s.fsnode_i.resize(cap);
   const int n0 = sure ? nstartsure : nstart;
   const double h0 = dtwopi / n0;
-  // Nodes 1 .. n0 around the limb, each solved warm from the one before
-  // (moved along its tangent where it is an image).
+  // Nodes 1 .. n0 around the limb, each solved warm from the one before,
+  // its images moved along the ellipse that a small circle's image is to
+  // first order in rho, z = c + A exp(i psi) + B exp(-i psi): with the
+  // node's z' and z'', A exp(i psi) = -(z'' + i z')/2 and B exp(-i psi) =
+  // (i z' - z'')/2, and the step adds A exp(i psi)(exp(i h) - 1) + B
+  // exp(-i psi)(exp(-i h) - 1); the part of z''' the ellipse does not hold
+  // (z''' + z') is added to third order. Over a step of 2 pi/16 the tangent
+  // alone left the start about h^2/2 of the image's size off, and the images
+  // took 3.5 Newton steps each; from the ellipse 2.3.
+  const cplx turn = std::polar(1.0, h0) - 1.0;
+  const double h36 = h0 * h0 * h0 / 6;
   for (int k = 1; k <= n0; ++k) {
     ContourNode& n = s.fsnode_i(k);
     n.psi = h0 * (k - 1);
     n.dir = std::polar(1.0, n.psi);
     if (k > 1) {
       const ContourNode& p = s.fsnode_i(k - 1);
-      for (int j = 0; j < 5; ++j) n.z[j] = (p.img >> j & 1) ? p.z[j] + h0 * p.t[j] : p.z[j];
+      for (int j = 0; j < 5; ++j) {
+        n.z[j] = p.z[j];
+        if (!(p.img >> j & 1)) continue;
+        const cplx it(-p.t[j].imag(), p.t[j].real());  // i z'
+        n.z[j] += -0.5 * (p.t2[j] + it) * turn + 0.5 * (it - p.t2[j]) * std::conj(turn) +
+                  h36 * (p.t3[j] + p.t[j]);
+      }
     }
     if (k > 1 && !sure) {
       solve_node(b, zeta0, rho, n, true, s.fsnode_i(k - 1).img, s.fsnode_i(k - 1).par);
