@@ -38,6 +38,7 @@ constexpr double minarc = 1e-9;       // arcs shorter than this (radians) are no
 constexpr double bad =
     std::numeric_limits<double>::infinity();  // error of an arc that cannot be formed
 constexpr double joinerr = 3;                 // error estimate of a join, times its parabola's area
+constexpr double joinsize = 0.1;  // ... plus this times the bound on that area from the sizes
 // An arc's pair separation predicted to dip below this fraction of its lower
 // end (grazes()) may hide a pair; arcs shorter than graze_minarc (radians) are
 // not checked so.
@@ -485,7 +486,13 @@ bool join(cplx zi, cplx zj, cplx ti, cplx tj, int pi_, int dir, double h, double
   const double s2 = dir * (dz * std::conj(dt)).real() / (2 * ndt);
   const double corr = s2 * cross(dz, ti + tj) / 3;
   area = dir * pi_ * (0.5 * cross(zj, zi)) + pi_ * corr;
-  err = joinerr * std::fabs(corr);
+  // Where the pair's middle happens to move along the line between them the
+  // parabola's area nearly vanishes while the paths' next terms do not (a
+  // join near a cusp was estimated 20 times below its error, and disks with
+  // their limb across a fold near a cusp were served 2.4e-4 off): a part of
+  // the area's bound from the sizes stands beside it.
+  err = joinerr * std::fabs(corr) +
+        joinsize * std::fabs(s2) * std::sqrt(std::norm(dz) * std::norm(ti + tj)) / 3;
   return s2 >= -0.05 * h && s2 <= 1.05 * h;
 }
 
@@ -575,14 +582,24 @@ void arc(const ContourNode& a, const ContourNode& b, double h, double& area, dou
                      h2 * h * b.t3[k], d5, d7);
       area += (pa ? 1 : -1) * (0.5 * cross(za, zb) - parab + cubic + d5);
       err += std::fabs(d7);
-      // Where the limb passes close to a cusp a pair of images can appear
-      // and vanish again between two nodes, which the ends' derivatives do
-      // not show (the septic's addition was 800 times below the error of
-      // such an arc). An image's speed changes along such an arc, as beside
-      // a critical point: the parabolic term's size stands until the arc is
-      // split (a tenth of it still caught that pair, a hundredth did not).
+      // The septic's addition measures the quintic's error only while the
+      // Hermite series converges over the arc. Where the limb passes close
+      // to the caustic without crossing it, the image's path has a branch
+      // point (where it meets a root that is not an image) at a complex
+      // angle just off the arc's middle: the ends' derivatives barely see
+      // it, and the septic's addition fell 100 to 1000 times below the
+      // arc's error while the quintic's own addition was larger than the
+      // cubic's correction, or the image's speed changed along the arc as
+      // beside a critical point. Either way the quintic's addition, the
+      // last term the series takes, stands as the error until the arc is
+      // split. Its size is compared with the cubic term's bound
+      // |alpha||beta|/60, not the term itself, which vanishes where alpha
+      // and beta happen to be parallel. (The parabolic term's size, added
+      // before, split about twice the limb points for the same accuracy.)
       const double speedup = h * std::fabs(std::sqrt(std::norm(ta)) - std::sqrt(std::norm(tb)));
-      if (speedup * speedup > stretch * stretch * std::norm(dz)) err += std::fabs(parab);
+      if (speedup * speedup > stretch * stretch * std::norm(dz) ||
+          d5 * d5 * 3600 > std::norm(alpha) * std::norm(beta))
+        err += std::fabs(d5);
     } else if (ia) {
       gone[ngone++] = j;
     } else if (ib) {

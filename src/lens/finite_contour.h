@@ -21,8 +21,9 @@
 // two images of opposite parity appear or vanish together at the critical
 // curve: the pair is joined through the critical point by the parabola the
 // two tangents define. Every arc has an error estimate (the area the septic
-// curve through the ends' third derivatives adds; the parabola's own size
-// for a join), and the arcs with the largest errors are bisected until the
+// curve through the ends' third derivatives adds, and the quintic's where
+// the Hermite series does not converge; the parabola's size for a join),
+// and the arcs with the largest errors are bisected until the
 // sum of the estimates is below the tolerance. Each limb point's images are
 // followed from a neighbour's by Newton's method on the lens equation, with
 // the polynomial solved only where an image pair may appear or vanish

@@ -67,9 +67,19 @@ TEST(FiniteContour, MatchesTheImagePlaneIntegral) {
       // derivatives at the arc's ends do not see (2.4e-4 off when only they
       // estimate the arc's error).
       {"limb passing close to a central cusp", 1e-3, 0.9, 3e-3, 0, 0.0230230093, 0.005},
-      // The same on the caustic's other side: 6e-4 off when an image's speed
-      // must change by half its chord, not 0.3, before the arc is split.
+      // On the caustic's other side no pair appears: the limb passes just
+      // outside the cusp, and an image's path has a branch point just off
+      // the middle of an arc, which the ends' derivatives barely see (6.3e-4
+      // off when only the septic's addition estimates the arcs' errors).
       {"limb passing close to a central cusp, other side", 1e-3, 0.9, 3e-3, 0, -0.01455, 0.004},
+      // The same beside a close planet's caustic, with the image's speed
+      // nearly the same at the arc's ends (1.2e-4 off).
+      {"limb passing close to a close planet's caustic", 1e-2, 0.7, 1e-2, 0, -0.672584445,
+       0.190482526},
+      // The limb crosses a fold beside a cusp of the resonant caustic: the
+      // pair's middle moves nearly along the line between them, where the
+      // parabola's area, the join's error estimate, vanishes (2.3e-4 off).
+      {"limb across a fold beside a resonant cusp", 1e-3, 1.1, 1e-2, 0, 0.097693708, 0.007},
       // The limb grazes a fold of a close planet's caustic from outside: a
       // pair of images appears and vanishes within one arc, with three
       // images at both its ends (2.2e-3 off when only the ends are seen).
