@@ -30,6 +30,8 @@ constexpr double mint = 0.04;         // the narrowest such panel, in t
 constexpr double cluster_min = 1e-4;  // ... of one over a cluster of them
 constexpr double cuspradii = 1.5;     // a cusp outside the disk within this many radii ...
 constexpr double cuspwide = 0.3;      // ... keeps panels wider than this (in t) from the rate
+constexpr double edgewide = 0.4;      // a panel beside a kink wider than this (in t) ...
+constexpr double edgefactor = 8;      // ... takes this times its rules' difference
 constexpr double smoothradii = 1.1;   // the profile rules need the caustic this many radii away
 constexpr double nudge = 1e-6;        // relative change of a radius whose contour cannot be formed
 
@@ -626,6 +628,13 @@ double darkened(const BinaryFrame& b, cplx zeta0, double rho, double f0, int n0,
     // cuspwide take the whole difference too.
     const bool wide = cuspnear && h > cuspwide;
     k.err = std::fabs(two - one) / (kink || wide || k.edge0 || k.edge1 ? 1 : 15);
+    // Within a cusp's circle the ridge beyond its tip bends the profile over
+    // a narrow band of radii, which a wide panel's nodes pass over: beside a
+    // close planet's small caustic (q = 1e-4), whose three cusps all lie
+    // within 0.03 rho of one radius, the panel from that band to the centre
+    // (0.69 wide) was eight times its rules' difference off (6.4e-4 at
+    // c = 0.5). Such panels are taken as that until split.
+    if ((k.edge0 || k.edge1) && h > edgewide) k.err *= edgefactor;
   };
   // An annulus's relative error enters the integral times its weight
   // w = 2 (1 - t)(1 - y^2), whose mean over t is 2/3: the annuli at the
@@ -652,8 +661,11 @@ double darkened(const BinaryFrame& b, cplx zeta0, double rho, double f0, int n0,
   // 4e-5 off where a single panel over it left 7e-4). So are the radii
   // where the circle passes a cusp or touches a fold (profile_kinks): beside
   // the cusps near the star a panel over one was 1.7e-3 off at c = 1 with
-  // its estimate below the tolerance. Not for a kink within a fiftieth of
-  // the area from either end.
+  // its estimate below the tolerance. Kinks within mint (in t) of either end
+  // are left to the panels' refinement: the first touch too, which counted
+  // only beyond a fiftieth of the area before, so that a cusp's circle
+  // 0.994 rho from the centre (t = 0.058) lay within the first panel
+  // unseen (3.4e-4 off at c = 0.5).
   double sk[maxkinks + 1];
   double touch = -1;
   int nk = profile_kinks(zeta0, rho, sk, maxkinks, touch, cuspnear);
@@ -662,7 +674,7 @@ double darkened(const BinaryFrame& b, cplx zeta0, double rho, double f0, int n0,
   // gap of the kept points exceeds the distance.)
   const double rc = touch >= 0 ? touch : dist + state().fscausticgap;
   const double sc = rc * rc / (rho * rho);
-  if (sc > 0.02 && sc < 0.98) {
+  if (sc > 0 && sc < 1) {
     int k = nk++;
     for (; k > 0 && sk[k - 1] > sc; --k) sk[k] = sk[k - 1];
     sk[k] = sc;

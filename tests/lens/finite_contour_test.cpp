@@ -129,6 +129,15 @@ TEST(FiniteContour, MatchesTheImagePlaneIntegral) {
       {"darkened disk with two cusps just outside", 1e-3, 0.9, 1e-2, 0.5, -0.021, 0},
       {"darkened disk over the central caustic's fold and cusp", 1e-3, 1.1, 1e-3, 0.5, 0.000466,
        0.000760},
+      // A close planet's small caustic (q = 1e-4) whose three cusps lie
+      // within 0.03 rho of one radius about the centre: the panel from there
+      // to the centre was eight times its rules' difference off (6.4e-4).
+      {"darkened disk beside a close planet's small caustic", 1e-4, 0.7, 1e-3, 0.5, -0.725285491,
+       -0.019179587},
+      // A minor image's path passes a close planet: over one long arc its
+      // Hermite series does not converge, while the septic's addition came
+      // out 2600 times below the arc's error (8.6e-4 off).
+      {"minor image passing a close planet", 1e-3, 0.9, 1e-2, 0, -0.012, 0.008},
       // Three images meet on the limb where it passes through the tip.
       {"limb through a cusp tip", 1e-3, 1.1, 1e-2, 0, right_cusp(1.1, 1e-3) + 1e-2, 0, true},
       {"limb through a cusp tip, fully darkened", 1e-3, 1.1, 1e-2, 1, right_cusp(1.1, 1e-3) + 1e-2,
