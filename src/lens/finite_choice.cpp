@@ -30,6 +30,7 @@ constexpr double mint = 0.04;         // the narrowest such panel, in t
 constexpr double cluster_min = 1e-4;  // ... of one over a cluster of them
 constexpr double cuspradii = 1.5;     // a cusp outside the disk within this many radii ...
 constexpr double cuspwide = 0.3;      // ... keeps panels wider than this (in t) from the rate
+constexpr double kinkwide = 0.35;     // panels beside a kink are split down to this width (in t)
 constexpr double smoothradii = 1.1;   // the profile rules need the caustic this many radii away
 constexpr double nudge = 1e-6;        // relative change of a radius whose contour cannot be formed
 
@@ -687,16 +688,27 @@ double darkened(const BinaryFrame& b, cplx zeta0, double rho, double f0, int n0,
     }
   }
   for (int k = 0; k < np; ++k) settle(p[k]);
+  // A panel beside a kink wider than kinkwide is split whatever its estimate:
+  // there the kink's term (its slope's logarithm) and the smooth profile's
+  // term of the rules' errors are alike in size, and on the first, coarse
+  // nodes they can cancel in the rules' difference. A disk centred on the
+  // caustic near the star, with a circle passing a cusp at t = 0.358, had
+  // the panel from there to the centre 0.18 off (its rules differed by
+  // 0.015: 5.6e-4 off at c = 1 within the tolerance); its halves were good.
   for (;;) {
     double total = 0;
-    int worst = 0;
+    int worst = 0, wide = -1;
     for (int k = 0; k < np; ++k) {
       total += p[k].err;
       if (p[k].err > p[worst].err) worst = k;
+      const double h = p[k].t1 - p[k].t0;
+      if ((p[k].edge0 || p[k].edge1) && h > kinkwide && (wide < 0 || h > p[wide].t1 - p[wide].t0))
+        wide = k;
     }
-    if (total <= tol || np == maxpanels) break;
-    // Split the worst panel into halves; each needs its new quarter points.
-    Panel& w = p[worst];
+    if ((wide < 0 && total <= tol) || np == maxpanels) break;
+    // Split the worst panel (or the widest beside a kink) into halves; each
+    // needs its new quarter points.
+    Panel& w = p[wide >= 0 ? wide : worst];
     Panel& r = p[np++];
     const double tm = (w.t0 + w.t1) / 2;
     r.t0 = tm;
