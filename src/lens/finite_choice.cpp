@@ -30,8 +30,7 @@ constexpr double mint = 0.04;         // the narrowest such panel, in t
 constexpr double cluster_min = 1e-4;  // ... of one over a cluster of them
 constexpr double cuspradii = 1.5;     // a cusp outside the disk within this many radii ...
 constexpr double cuspwide = 0.3;      // ... keeps panels wider than this (in t) from the rate
-constexpr double edgewide = 0.4;      // a panel beside a kink wider than this (in t) ...
-constexpr double edgefactor = 8;      // ... takes this times its rules' difference
+constexpr double kinkwide = 0.35;     // panels beside a kink are split down to this width (in t)
 constexpr double smoothradii = 1.1;   // the profile rules need the caustic this many radii away
 constexpr double nudge = 1e-6;        // relative change of a radius whose contour cannot be formed
 
@@ -628,13 +627,6 @@ double darkened(const BinaryFrame& b, cplx zeta0, double rho, double f0, int n0,
     // cuspwide take the whole difference too.
     const bool wide = cuspnear && h > cuspwide;
     k.err = std::fabs(two - one) / (kink || wide || k.edge0 || k.edge1 ? 1 : 15);
-    // Within a cusp's circle the ridge beyond its tip bends the profile over
-    // a narrow band of radii, which a wide panel's nodes pass over: beside a
-    // close planet's small caustic (q = 1e-4), whose three cusps all lie
-    // within 0.03 rho of one radius, the panel from that band to the centre
-    // (0.69 wide) was eight times its rules' difference off (6.4e-4 at
-    // c = 0.5). Such panels are taken as that until split.
-    if ((k.edge0 || k.edge1) && h > edgewide) k.err *= edgefactor;
   };
   // An annulus's relative error enters the integral times its weight
   // w = 2 (1 - t)(1 - y^2), whose mean over t is 2/3: the annuli at the
@@ -727,16 +719,31 @@ double darkened(const BinaryFrame& b, cplx zeta0, double rho, double f0, int n0,
     }
   }
   for (int k = 0; k < np; ++k) settle(p[k]);
+  // A panel beside a kink wider than kinkwide is split whatever its estimate:
+  // there the kink's term (its slope's logarithm) and the smooth profile's
+  // term of the rules' errors are alike in size, and on the first, coarse
+  // nodes they can cancel in the rules' difference. A disk centred on the
+  // caustic near the star, with a circle passing a cusp at t = 0.358, had
+  // the panel from there to the centre 0.18 off (its rules differed by
+  // 0.015: 5.6e-4 off at c = 1 within the tolerance); its halves were good.
+  // So was a disk beside a close planet's small caustic (q = 1e-4), whose
+  // three cusps lie within 0.03 rho of one radius: its panel from there to
+  // the centre, 0.69 wide, was eight times its rules' difference off
+  // (6.4e-4 at c = 0.5).
   for (;;) {
     double total = 0;
-    int worst = 0;
+    int worst = 0, wide = -1;
     for (int k = 0; k < np; ++k) {
       total += p[k].err;
       if (p[k].err > p[worst].err) worst = k;
+      const double h = p[k].t1 - p[k].t0;
+      if ((p[k].edge0 || p[k].edge1) && h > kinkwide && (wide < 0 || h > p[wide].t1 - p[wide].t0))
+        wide = k;
     }
-    if (total <= tol || np == maxpanels) break;
-    // Split the worst panel into halves; each needs its new quarter points.
-    Panel& w = p[worst];
+    if ((wide < 0 && total <= tol) || np == maxpanels) break;
+    // Split the worst panel (or the widest beside a kink) into halves; each
+    // needs its new quarter points.
+    Panel& w = p[wide >= 0 ? wide : worst];
     Panel& r = p[np++];
     const double tm = (w.t0 + w.t1) / 2;
     r.t0 = tm;

@@ -25,9 +25,9 @@ namespace {
 constexpr double tolu = 1e-4;  // uniform disks, relative
 constexpr double told = 3e-4;  // limb-darkened disks, relative
 
-double reference(double q, double s, double x, double y, double rho, double c) {
+double reference(double q, double s, double x, double y, double rho, double c, double cell) {
   const double m1 = 1 / (1 + q), m2 = q / (1 + q);
-  const double cell = c == 1 ? 2e-3 : 4e-3;
+  if (cell == 0) cell = c == 1 ? 2e-3 : 4e-3;
   return test::image_plane_magnification({{m1, {0, 0}}, {m2, {s, 0}}}, {x, y}, rho, c, rho * cell);
 }
 
@@ -43,6 +43,7 @@ struct Case {
   const char* what;
   double q, s, rho, c, x, y;
   bool fallback = false;  // the first contour cannot be formed (counted, and served otherwise)
+  double cell = 0;        // the reference's cells in units of rho (0: as the header says)
 };
 
 TEST(FiniteContour, MatchesTheImagePlaneIntegral) {
@@ -138,6 +139,13 @@ TEST(FiniteContour, MatchesTheImagePlaneIntegral) {
       // Hermite series does not converge, while the septic's addition came
       // out 2600 times below the arc's error (8.6e-4 off).
       {"minor image passing a close planet", 1e-3, 0.9, 1e-2, 0, -0.012, 0.008},
+      // Centred on the caustic near the star, with a circle passing a cusp at
+      // t = 0.358: the one Simpson panel from there to the centre was 0.18
+      // off while its rules differed by 0.015 (5.6e-4 off). The images are
+      // long arcs: cells of 2e-3 rho leave the reference 9e-5 low, of 7e-4
+      // within 1e-5 of a dense sum of annuli.
+      {"fully darkened disk on the caustic near the star, a cusp inside", 1e-3, 1.1, 3e-3, 1,
+       -0.000610033475, -0.00226966343, false, 7e-4},
       // Three images meet on the limb where it passes through the tip.
       {"limb through a cusp tip", 1e-3, 1.1, 1e-2, 0, right_cusp(1.1, 1e-3) + 1e-2, 0, true},
       {"limb through a cusp tip, fully darkened", 1e-3, 1.1, 1e-2, 1, right_cusp(1.1, 1e-3) + 1e-2,
@@ -145,7 +153,7 @@ TEST(FiniteContour, MatchesTheImagePlaneIntegral) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    const double want = reference(k.q, k.s, k.x, k.y, k.rho, k.c);
+    const double want = reference(k.q, k.s, k.x, k.y, k.rho, k.c, k.cell);
     double got = 0;
     bool approx = false;
     const long long fallbacks = state().nfsfallback;
