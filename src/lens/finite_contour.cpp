@@ -858,10 +858,30 @@ bool contour_disk(const BinaryFrame& b, cplx zeta0, double rho, double tol, bool
       const cplx mid = n.dir + x.dir;
       m.dir = mid * (1 / std::sqrt(std::norm(mid)));
       const bool same = predict(n, x, h, 0.5, m.z);
-      if (same && !sure)
+      if (same && !sure) {
         solve_node(b, zeta0, rho, m, true, n.img, n.par);
-      else
-        solve_node(b, zeta0, rho, m, !sure);
+      } else if (!sure) {
+        // A pair appears or vanishes on the arc. The three images both ends
+        // share (continued with their parity) are followed: where the pair
+        // is not there at the middle, follow() takes the point as it takes
+        // any other of three images, the quintic's two other roots tested
+        // against the lens equation; where it is, that test hands the point
+        // to the polynomial as before.
+        int shared = 0, spar = 0;
+        for (int j = 0; j < 5; ++j) {
+          const int kx = n.perm[j];
+          if ((n.img >> j & 1) && (x.img >> kx & 1) && (n.par >> j & 1) == (x.par >> kx & 1)) {
+            shared |= 1 << j;
+            spar |= n.par & 1 << j;
+          }
+        }
+        if (__builtin_popcount(static_cast<unsigned>(shared)) == 3)
+          solve_node(b, zeta0, rho, m, true, shared, spar);
+        else
+          solve_node(b, zeta0, rho, m, true);
+      } else {
+        solve_node(b, zeta0, rho, m, false);
+      }
       m.next = nx;
       m.prev = k;
       n.next = nnode;
