@@ -430,7 +430,7 @@ bool darkened_smooth(const BinaryFrame& b, cplx zeta0, double rho, double limb, 
   cplx z[5];
   int img = 0;
   double mu[5];
-  const double centre = point_magnification(b, zeta0, z, false, img, mu);
+  const double centre = centre_magnification(b, zeta0, z, img, mu);
   double h[3];
   for (int k = 0; k < 3; ++k) {
     int n = 0;
