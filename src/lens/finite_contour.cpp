@@ -343,6 +343,17 @@ bool follow_roots(const BinaryFrame& b, cplx zeta, cplx* z, int& img, int par, d
   return follow(b, zeta, z, img, par, mu, e, w) == Followed::ok;
 }
 
+void single_mass_starts(const BinaryFrame& b, cplx zeta, cplx* z) {
+  const cplx u = zeta - b.z1 - b.m2 / b.d, v = zeta - b.z2 + b.m1 / b.d;
+  const double su = std::sqrt(1 + 4 * b.m1 / std::norm(u));
+  const double sv = std::sqrt(1 + 4 * b.m2 / std::norm(v));
+  z[0] = b.z1 + (0.5 * (1 + su)) * u;
+  z[1] = b.z1 + (0.5 * (1 - su)) * u;
+  z[2] = b.z2 + (0.5 * (1 - sv)) * v;
+  z[3] = b.z1;  // (the two other roots are found, not followed)
+  z[4] = b.z2;
+}
+
 namespace {
 
 // Solves the limb point at angle psi (direction dir) of node n, warm from the
@@ -795,6 +806,11 @@ bool contour_disk(const BinaryFrame& b, cplx zeta0, double rho, double tol, bool
       // circles, which follow() detects.
       std::copy(s.fsfirstz, s.fsfirstz + 5, n.z);
       solve_node(b, zeta0, rho, n, true, s.fsfirstimg, s.fsfirstpar);
+    } else if (!sure) {
+      // The first limb point followed from the images of each mass alone,
+      // the polynomial solved only where those are not its three images.
+      single_mass_starts(b, zeta0 + rho * n.dir, n.z);
+      solve_node(b, zeta0, rho, n, true, 7, 1);
     } else {
       solve_node(b, zeta0, rho, n, false);
     }

@@ -80,6 +80,13 @@ double point_magnification(const BinaryFrame& b, cplx zeta, cplx* z, bool warm, 
 // undefined: solve afresh).
 bool follow_roots(const BinaryFrame& b, cplx zeta, cplx* z, int& img, int par, double* mu);
 
+// Starts for the roots at zeta from the images of each mass alone: each sees
+// the source moved by the other mass's deflection at it, u = zeta - z1 - m2/d
+// from the first (z1 + u (1 +- sqrt(1 + 4 m1/|u|^2))/2, parities + and -)
+// and v = zeta - z2 + m1/d from the second (its minor image, -), in z[0 .. 2]
+// (image bits 7, parity bit 1 for follow_roots); z[3], z[4] are the masses.
+void single_mass_starts(const BinaryFrame& b, cplx zeta, cplx* z);
+
 // Magnification of a uniform disk of radius rho > 0 centred at zeta0 (binary
 // frame) by the contour, to the relative tolerance tol (sum of the arcs'
 // error estimates), in a. sure: every limb point's roots found afresh and a
