@@ -76,8 +76,10 @@ double point_magnification(const BinaryFrame& b, cplx zeta, cplx* z, bool warm, 
 // parity, no two coincide and neither other root comes near solving the lens
 // equation (1e-5), or when of five images exactly two of opposite parity were
 // lost (a pair that vanished) and the other three pass that test: the images
-// found are then all there are at zeta. False otherwise (z and img
-// undefined: solve afresh).
+// found are then all there are at zeta. Where the two other roots come near
+// solving it (a pair that appeared), true with five images when Newton's
+// method takes both to solutions of opposite parity, distinct from each other
+// and the three. False otherwise (z and img undefined: solve afresh).
 bool follow_roots(const BinaryFrame& b, cplx zeta, cplx* z, int& img, int par, double* mu);
 
 // Starts for the roots at zeta from the images of each mass alone: each sees
