@@ -229,14 +229,7 @@ bool follow_images(const BinaryFrame& b, cplx zeta, cplx zeta0, const cplx* z0, 
 // (without the other mass's deflection 35-58 %), and the tracks of rho = 1e-3
 // took 4-13 % less time; for q = 0.1 to 10 at 66-85 %, the time unchanged.
 double centre_magnification(const BinaryFrame& b, cplx zeta, cplx* z, int& img, double* mu) {
-  const cplx u = zeta - b.z1 - b.m2 / b.d, v = zeta - b.z2 + b.m1 / b.d;
-  const double su = std::sqrt(1 + 4 * b.m1 / std::norm(u));
-  const double sv = std::sqrt(1 + 4 * b.m2 / std::norm(v));
-  z[0] = b.z1 + (0.5 * (1 + su)) * u;
-  z[1] = b.z1 + (0.5 * (1 - su)) * u;
-  z[2] = b.z2 + (0.5 * (1 - sv)) * v;
-  z[3] = b.z1;  // (the two other roots are found, not followed)
-  z[4] = b.z2;
+  single_mass_starts(b, zeta, z);
   int three = 7;
   const bool found = follow_roots(b, zeta, z, three, 1, mu);
   return point_magnification(b, zeta, z, found, img, mu);
@@ -432,7 +425,7 @@ bool darkened_smooth(const BinaryFrame& b, cplx zeta0, double rho, double limb, 
   cplx z[5];
   int img = 0;
   double mu[5];
-  const double centre = point_magnification(b, zeta0, z, false, img, mu);
+  const double centre = centre_magnification(b, zeta0, z, img, mu);
   double h[3];
   for (int k = 0; k < 3; ++k) {
     int n = 0;

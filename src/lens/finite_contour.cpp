@@ -162,8 +162,10 @@ void images(const BinaryFrame& b, cplx zeta, cplx* z, bool warm, int& img, doubl
 // pair appears or vanishes between the two sources: every followed image must
 // converge, keep its parity and stay apart from the others, and with three
 // images the two other roots of the quintic (the quadratic left by dividing
-// out the three images) must be far from solving the lens equation. Five
-// distinct images are all there are. Of five images, two of opposite parity
+// out the three images) must be far from solving the lens equation, or
+// where they nearly solve it (a pair appeared) converge to two more images of
+// opposite parity. Five distinct images are all there are. Of five images,
+// two of opposite parity
 // that do not converge (or converge with the other parity) are a pair that
 // vanished: the three others are then tested as three images are, and img
 // loses the two. Otherwise the limb point needs the polynomial, and z is a
@@ -307,7 +309,50 @@ Followed follow(const BinaryFrame& b, cplx zeta, cplx* z, int& img, int par, dou
     w[2 * k + 1] = w2;
     mu[k] = 1 / (1 - std::norm(e[k]));
   }
-  return apart ? Followed::ok : Followed::roots;
+  if (apart) return Followed::ok;
+  // The two other roots nearly solve the lens equation: a pair has appeared.
+  // Where Newton's method takes both to residuals at rounding, with opposite
+  // parity, apart from each other and from the three images, the lens
+  // equation has five distinct solutions, all it can have: the images the
+  // polynomial would give, without it. (Near the fold det is small, so no
+  // step is taken unchecked.) Otherwise z keeps the two roots as found.
+  cplx pz[2], pe[2], pw[4];
+  double pmu[2];
+  for (int j = 0; j < 2; ++j) {
+    pz[j] = z[other[j]];
+    bool conv = false;
+    for (int it = 0; it < follownewton; ++it) {
+      const cplx zc = std::conj(pz[j]);
+      pw[2 * j] = inverse(zc - b.z1);
+      pw[2 * j + 1] = inverse(zc - b.z2);
+      const cplx f = pz[j] - b.m1 * pw[2 * j] - b.m2 * pw[2 * j + 1] - zeta;
+      pe[j] = b.m1 * pw[2 * j] * pw[2 * j] + b.m2 * pw[2 * j + 1] * pw[2 * j + 1];
+      if (std::norm(f) <= rounding * rounding * (1 + std::norm(pz[j]))) {
+        conv = true;
+        break;
+      }
+      pz[j] -= (f - pe[j] * std::conj(f)) * (1 / (1 - std::norm(pe[j])));
+    }
+    pmu[j] = 1 / (1 - std::norm(pe[j]));
+    if (!conv || !std::isfinite(pmu[j])) return Followed::roots;
+    scale2 = std::max(scale2, std::norm(pz[j]));
+  }
+  const double scale5 = std::sqrt(scale2);
+  const double tiny5 = (distinct * (1 + scale5)) * (distinct * (1 + scale5));
+  if ((pmu[0] > 0) == (pmu[1] > 0) || std::norm(pz[0] - pz[1]) <= tiny5) return Followed::roots;
+  for (int k = 0; k < 5; ++k)
+    if ((img >> k & 1) && (std::norm(z[k] - pz[0]) <= tiny5 || std::norm(z[k] - pz[1]) <= tiny5))
+      return Followed::roots;
+  for (int j = 0; j < 2; ++j) {
+    const int k = other[j];
+    z[k] = pz[j];
+    e[k] = pe[j];
+    w[2 * k] = pw[2 * j];
+    w[2 * k + 1] = pw[2 * j + 1];
+    mu[k] = pmu[j];
+  }
+  img = 31;
+  return Followed::ok;
 }
 
 }  // namespace
@@ -341,6 +386,17 @@ double point_magnification(const BinaryFrame& b, cplx zeta, cplx* z, bool warm, 
 bool follow_roots(const BinaryFrame& b, cplx zeta, cplx* z, int& img, int par, double* mu) {
   cplx e[5], w[10];
   return follow(b, zeta, z, img, par, mu, e, w) == Followed::ok;
+}
+
+void single_mass_starts(const BinaryFrame& b, cplx zeta, cplx* z) {
+  const cplx u = zeta - b.z1 - b.m2 / b.d, v = zeta - b.z2 + b.m1 / b.d;
+  const double su = std::sqrt(1 + 4 * b.m1 / std::norm(u));
+  const double sv = std::sqrt(1 + 4 * b.m2 / std::norm(v));
+  z[0] = b.z1 + (0.5 * (1 + su)) * u;
+  z[1] = b.z1 + (0.5 * (1 - su)) * u;
+  z[2] = b.z2 + (0.5 * (1 - sv)) * v;
+  z[3] = b.z1;  // (the two other roots are found, not followed)
+  z[4] = b.z2;
 }
 
 namespace {
@@ -795,6 +851,11 @@ bool contour_disk(const BinaryFrame& b, cplx zeta0, double rho, double tol, bool
       // circles, which follow() detects.
       std::copy(s.fsfirstz, s.fsfirstz + 5, n.z);
       solve_node(b, zeta0, rho, n, true, s.fsfirstimg, s.fsfirstpar);
+    } else if (!sure) {
+      // The first limb point followed from the images of each mass alone,
+      // the polynomial solved only where those are not its three images.
+      single_mass_starts(b, zeta0 + rho * n.dir, n.z);
+      solve_node(b, zeta0, rho, n, true, 7, 1);
     } else {
       solve_node(b, zeta0, rho, n, false);
     }
@@ -858,10 +919,30 @@ bool contour_disk(const BinaryFrame& b, cplx zeta0, double rho, double tol, bool
       const cplx mid = n.dir + x.dir;
       m.dir = mid * (1 / std::sqrt(std::norm(mid)));
       const bool same = predict(n, x, h, 0.5, m.z);
-      if (same && !sure)
+      if (same && !sure) {
         solve_node(b, zeta0, rho, m, true, n.img, n.par);
-      else
-        solve_node(b, zeta0, rho, m, !sure);
+      } else if (!sure) {
+        // A pair appears or vanishes on the arc. The three images both ends
+        // share (continued with their parity) are followed: where the pair
+        // is not there at the middle, follow() takes the point as it takes
+        // any other of three images, the quintic's two other roots tested
+        // against the lens equation; where it is, that test hands the point
+        // to the polynomial as before.
+        int shared = 0, spar = 0;
+        for (int j = 0; j < 5; ++j) {
+          const int kx = n.perm[j];
+          if ((n.img >> j & 1) && (x.img >> kx & 1) && (n.par >> j & 1) == (x.par >> kx & 1)) {
+            shared |= 1 << j;
+            spar |= n.par & 1 << j;
+          }
+        }
+        if (__builtin_popcount(static_cast<unsigned>(shared)) == 3)
+          solve_node(b, zeta0, rho, m, true, shared, spar);
+        else
+          solve_node(b, zeta0, rho, m, true);
+      } else {
+        solve_node(b, zeta0, rho, m, false);
+      }
       m.next = nx;
       m.prev = k;
       n.next = nnode;

@@ -76,9 +76,18 @@ double point_magnification(const BinaryFrame& b, cplx zeta, cplx* z, bool warm, 
 // parity, no two coincide and neither other root comes near solving the lens
 // equation (1e-5), or when of five images exactly two of opposite parity were
 // lost (a pair that vanished) and the other three pass that test: the images
-// found are then all there are at zeta. False otherwise (z and img
-// undefined: solve afresh).
+// found are then all there are at zeta. Where the two other roots come near
+// solving it (a pair that appeared), true with five images when Newton's
+// method takes both to solutions of opposite parity, distinct from each other
+// and the three. False otherwise (z and img undefined: solve afresh).
 bool follow_roots(const BinaryFrame& b, cplx zeta, cplx* z, int& img, int par, double* mu);
+
+// Starts for the roots at zeta from the images of each mass alone: each sees
+// the source moved by the other mass's deflection at it, u = zeta - z1 - m2/d
+// from the first (z1 + u (1 +- sqrt(1 + 4 m1/|u|^2))/2, parities + and -)
+// and v = zeta - z2 + m1/d from the second (its minor image, -), in z[0 .. 2]
+// (image bits 7, parity bit 1 for follow_roots); z[3], z[4] are the masses.
+void single_mass_starts(const BinaryFrame& b, cplx zeta, cplx* z);
 
 // Magnification of a uniform disk of radius rho > 0 centred at zeta0 (binary
 // frame) by the contour, to the relative tolerance tol (sum of the arcs'

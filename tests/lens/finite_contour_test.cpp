@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <limits>
 
 #include "core/state.h"
@@ -206,29 +207,49 @@ TEST(FiniteContour, FollowedImagesStopAtACausticCrossing) {
   }
   const cplx side[2] = {to_binary(b, x, ylo), to_binary(b, x, yhi)};
   const int three = nlo == 3 ? 0 : 1;  // the side with three images
-  // Into the five-image side the pair that appears is seen: no images there
-  // without the polynomial.
-  {
-    cplx z[5];
-    int img = 0;
-    double mu[5];
-    point_magnification(b, side[three], z, false, img, mu);
-    EXPECT_FALSE(follow_roots(b, side[1 - three], z, img, parity_bits(mu), mu));
-  }
-  // Out of it, along the fold's sides and far from the caustic, the images
-  // are followed (the pair that vanishes is dropped) and are those the
-  // polynomial gives.
+  // Into the five-image side (the pair that appears taken from the quintic's
+  // two other roots), out of it (the pair that vanishes dropped), along the
+  // fold's sides and far from the caustic, the images are followed and are
+  // those the polynomial gives.
+  // mutol: the total magnification against the polynomial's images taken on
+  // to convergence by Newton's method in long double. Magnifications take
+  // 1e-7, as an image's last Newton step may be taken with E of the point
+  // before it; 1e-9 from the fold (|det J| near 2.5e-5) a position's rounding
+  // moves a pair image's det by about 1e-5 of itself (there the polynomial's
+  // own images, polished in double precision, were 8e-4 off).
   struct Step {
     const char* what;
     cplx from, to;
+    double mutol;
   };
   const cplx up(0, 1e-6), far = to_binary(b, 0.3, 0.2);
   const Step steps[] = {
+      {"into the five-image side", side[three], side[1 - three], 3e-5},
       {"out of the five-image side", side[1 - three],
-       side[three] + 1e4 * (side[three] - side[1 - three])},
-      {"lower side, away from the fold", side[0] - up, side[0] - 2.0 * up},
-      {"upper side, towards the fold", side[1] + 2.0 * up, side[1] + up},
-      {"far from the caustic", far, far + cplx(1e-3, -2e-3)},
+       side[three] + 1e4 * (side[three] - side[1 - three]), 1e-7},
+      {"lower side, away from the fold", side[0] - up, side[0] - 2.0 * up, 1e-7},
+      {"upper side, towards the fold", side[1] + 2.0 * up, side[1] + up, 1e-7},
+      {"far from the caustic", far, far + cplx(1e-3, -2e-3), 1e-7},
+  };
+  using lcx = std::complex<long double>;
+  const auto refined_total = [&](cplx zeta, const cplx* want, int imgwant) {
+    const long double m1 = b.m1, m2 = b.m2, z1 = b.z1, z2 = b.z2;
+    const lcx zl(zeta.real(), zeta.imag());
+    long double a = 0;
+    for (int k = 0; k < 5; ++k) {
+      if (!(imgwant >> k & 1)) continue;
+      lcx z(want[k].real(), want[k].imag()), e;
+      for (int it = 0; it < 40; ++it) {
+        const lcx zc = std::conj(z), w1 = 1.0L / (zc - z1), w2 = 1.0L / (zc - z2);
+        const lcx f = z - m1 * w1 - m2 * w2 - zl;
+        e = m1 * w1 * w1 + m2 * w2 * w2;
+        z -= (f - e * std::conj(f)) / (1 - std::norm(e));
+      }
+      const lcx zc = std::conj(z), w1 = 1.0L / (zc - z1), w2 = 1.0L / (zc - z2);
+      e = m1 * w1 * w1 + m2 * w2 * w2;
+      a += std::fabs(1 / (1 - std::norm(e)));
+    }
+    return static_cast<double>(a);
   };
   for (const Step& st : steps) {
     SCOPED_TRACE(st.what);
@@ -237,13 +258,13 @@ TEST(FiniteContour, FollowedImagesStopAtACausticCrossing) {
     double mu[5], muwant[5];
     point_magnification(b, st.from, z, false, img, mu);
     ASSERT_TRUE(follow_roots(b, st.to, z, img, parity_bits(mu), mu));
-    const double awant = point_magnification(b, st.to, want, false, imgwant, muwant);
+    point_magnification(b, st.to, want, false, imgwant, muwant);
+    const double awant = refined_total(st.to, want, imgwant);
     EXPECT_EQ(__builtin_popcount(static_cast<unsigned>(img)),
               __builtin_popcount(static_cast<unsigned>(imgwant)));
     EXPECT_NE(img, 0);
-    // Positions to 1e-9; magnifications to 1e-7, as an image's last Newton
-    // step may be taken with E of the point before it.
-    EXPECT_NEAR(total(img, mu) / awant, 1, 1e-7);
+    // Positions to 1e-9.
+    EXPECT_NEAR(total(img, mu) / awant, 1, st.mutol);
     for (int k = 0; k < 5; ++k) {
       if (!(img >> k & 1)) continue;
       double nearest = 1e300;
