@@ -223,11 +223,12 @@ bool follow_images(const BinaryFrame& b, cplx zeta, cplx zeta0, const cplx* z0, 
 // three images (follow_roots: each converges with its parity, none
 // coincide, and the two other roots of the quintic solve no lens equation
 // or converge apart as a pair of images) all five roots are known and are
-// only polished; elsewhere (a start gone astray) they are found afresh. Either way the value is the
-// roots' to rounding and depends on zeta alone. On the benchmark's tracks
-// (q = 1e-3) the starts gave the three images at 96-100 % of the centres
-// (without the other mass's deflection 35-58 %), and the tracks of rho = 1e-3
-// took 4-13 % less time; for q = 0.1 to 10 at 66-85 %, the time unchanged.
+// only polished; elsewhere (a start gone astray) they are found afresh.
+// Either way the value is the roots' to rounding and depends on zeta alone.
+// On the benchmark's tracks (q = 1e-3) the starts gave the three images at
+// 96-100 % of the centres (without the other mass's deflection 35-58 %), and
+// the tracks of rho = 1e-3 took 4-13 % less time; for q = 0.1 to 10 at
+// 66-85 %, the time unchanged.
 double centre_magnification(const BinaryFrame& b, cplx zeta, cplx* z, int& img, double* mu) {
   single_mass_starts(b, zeta, z);
   int three = 7;

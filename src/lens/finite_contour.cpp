@@ -165,12 +165,12 @@ void images(const BinaryFrame& b, cplx zeta, cplx* z, bool warm, int& img, doubl
 // out the three images) must be far from solving the lens equation, or
 // where they nearly solve it (a pair appeared) converge to two more images of
 // opposite parity. Five distinct images are all there are. Of five images,
-// two of opposite parity
-// that do not converge (or converge with the other parity) are a pair that
-// vanished: the three others are then tested as three images are, and img
-// loses the two. Otherwise the limb point needs the polynomial, and z is a
-// warm start for it: the five roots when only the other two roots failed the
-// test, what follow() left of them (undefined) when an image was lost.
+// two of opposite parity that do not converge (or converge with the other
+// parity) are a pair that vanished: the three others are then tested as
+// three images are, and img loses the two. Otherwise the limb point needs
+// the polynomial, and z is a warm start for it: the five roots when only the
+// other two roots failed the test, what follow() left of them (undefined)
+// when an image was lost.
 enum class Followed { ok, roots, lost };
 
 Followed follow(const BinaryFrame& b, cplx zeta, cplx* z, int& img, int par, double* mu, cplx* e,
@@ -926,8 +926,8 @@ bool contour_disk(const BinaryFrame& b, cplx zeta0, double rho, double tol, bool
         // share (continued with their parity) are followed: where the pair
         // is not there at the middle, follow() takes the point as it takes
         // any other of three images, the quintic's two other roots tested
-        // against the lens equation; where it is, that test hands the point
-        // to the polynomial as before.
+        // against the lens equation; where it is, follow() takes the pair
+        // as two more images or hands the point to the polynomial.
         int shared = 0, spar = 0;
         for (int j = 0; j < 5; ++j) {
           const int kx = n.perm[j];
