@@ -216,14 +216,11 @@ bool follow_images(const BinaryFrame& b, cplx zeta, cplx zeta0, const cplx* z0, 
 
 // The point-source magnification at zeta as point_magnification gives it from
 // scratch, with the five roots in z and img, mu as it leaves them, but the
-// roots started from the images of each mass alone: each sees the source
-// moved by the other mass's deflection at it, u = zeta - z1 - m2/d from the
-// first (z1 + u (1 +- sqrt(1 + 4 m1/|u|^2))/2, parities + and -) and v =
-// zeta - z2 + m1/d from the second (its minor image, -). Where those are the
-// three images (follow_roots: each converges with its parity, none
-// coincide, and the two other roots of the quintic solve no lens equation
-// or converge apart as a pair of images) all five roots are known and are
-// only polished; elsewhere (a start gone astray) they are found afresh.
+// roots started from the images of each mass alone (single_mass_starts).
+// Where those are the three images (follow_roots: each converges with its
+// parity, none coincide, and the two other roots of the quintic solve no
+// lens equation or converge apart as a pair of images) all five roots are
+// known and are only polished; elsewhere (a start gone astray) they are found afresh.
 // Either way the value is the roots' to rounding and depends on zeta alone.
 // On the benchmark's tracks (q = 1e-3) the starts gave the three images at
 // 96-100 % of the centres (without the other mass's deflection 35-58 %), and

@@ -22,15 +22,16 @@
 // curve: the pair is joined through the critical point by the parabola the
 // two tangents define. Every arc has an error estimate (the area the septic
 // curve through the ends' third derivatives adds, and the quintic's where
-// the Hermite series does not converge; the parabola's size for a join),
-// and the arcs with the largest errors are bisected until the
-// sum of the estimates is below the tolerance. Each limb point's images are
-// followed from a neighbour's by Newton's method on the lens equation, with
-// the polynomial solved only where an image pair may appear or vanish
-// between the two (follow_roots). A limb point whose roots cannot be found,
-// an arc whose images cannot be paired, or more limb points than the work
-// storage holds end the contour as failed, and the caller falls back to the
-// sure method (every root found afresh, a denser start).
+// the Hermite series does not converge; for a join the parabola's size
+// and a tenth of its bound from the pair's sizes), and the arcs with the
+// largest errors are bisected until the sum of the estimates is below the
+// tolerance. Each limb point's images are followed from a neighbour's by
+// Newton's method on the lens equation, with the polynomial solved only
+// where an image pair may appear or vanish between the two (follow_roots).
+// A limb point whose roots cannot be found, an arc whose images cannot be
+// paired, or more limb points than the work storage holds end the contour as
+// failed, and the caller falls back to the sure method (every root found
+// afresh, a denser start).
 #pragma once
 
 #include <complex>
