@@ -822,7 +822,7 @@ FsStatus disk_contour(const BinaryFrame& b, cplx zeta0, double rho, double c, do
       if (traced && plane_profile(b, zeta0, rho, limb, planetol, dark)) {
         ++s.nfsplane;
       } else {
-        if (traced) ++s.nfsannuli;
+        ++s.nfsannuli;
         dark = darkened(b, zeta0, rho, limb, crossings, dist, multipole, tol, ringtol, rough);
       }
     }
