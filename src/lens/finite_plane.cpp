@@ -24,6 +24,7 @@ constexpr double converged = 1e-9;  // Newton step, relative to rho, taken as co
 constexpr double endreach = 4;      // a chord end's Newton step: at most this many segments
 constexpr double turnreach = 50;    // ... a turning point's
 constexpr double thin = 1e-7;       // chords narrower than this (relative to rho) are left out
+constexpr double sliver = 1e-5;     // ... and panels lower than this
 
 inline cplx inverse(cplx w) {
   const double n = std::norm(w);
@@ -119,7 +120,7 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
   ProgramState& s = state();
   thread_local std::vector<cplx> pts;
   thread_local std::vector<Seg> segs;
-  thread_local std::vector<int> tips;
+  thread_local std::vector<int> tips, curves;
   thread_local std::vector<double> heights;
   thread_local std::vector<double> hy, hw, cross;
   thread_local std::vector<int> pos, first, fill;
@@ -127,6 +128,7 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
   pts.clear();
   segs.clear();
   tips.clear();
+  curves.clear();
   heights.clear();
   Level lv{b, zeta0, 1 / (rho * rho), 1 / rho};
 
@@ -137,6 +139,7 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
     cplx zp, dp;
     curve(0.0, zp, dp);
     int last = static_cast<int>(pts.size());
+    curves.push_back(last);
     pts.push_back(zp);
     for (int i = 1; i <= nsub; ++i) {
       const double si = static_cast<double>(i) / nsub;
@@ -297,13 +300,19 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
       hw[pk * ny + i] = (yb - ya) * rules.ywt[i];
     }
   }
-  // pos[v]: the nodes below vertex v.
+  // pos[v]: the nodes below vertex v (searched at each curve's first vertex).
   pos.resize(pts.size());
   int at = 0;
+  size_t next_curve = 0;
   for (size_t v = 0; v < pts.size(); ++v) {
     const double y = pts[v].imag();
-    while (at > 0 && hy[at - 1] >= y) --at;
-    while (at < nnode && hy[at] < y) ++at;
+    if (next_curve < curves.size() && curves[next_curve] == static_cast<int>(v)) {
+      ++next_curve;
+      at = static_cast<int>(std::lower_bound(hy.begin(), hy.begin() + nnode, y) - hy.begin());
+    } else {
+      while (at > 0 && hy[at - 1] >= y) --at;
+      while (at < nnode && hy[at] < y) ++at;
+    }
     pos[v] = at;
   }
   first.assign(nnode + 1, 0);
@@ -326,6 +335,11 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
   long long nchords_done = 0, npanel = 0;
   for (int pk = 0; pk < npanels; ++pk) {
     if (first[pk * ny + ny] == first[pk * ny]) continue;  // no image at these heights
+    // Two turning points at nearly one height (a limb tangent to the lens's
+    // axis, which both images' boundaries touch) leave a sliver of a panel,
+    // whose nodes' chords are formed from rounding: its area is left out, and
+    // the area check bounds what that leaves out.
+    if (heights[pk + 1] - heights[pk] < sliver * rho) continue;
     ++npanel;
     int nchords = -1;
     for (int i = pk * ny; i < pk * ny + ny; ++i) {
