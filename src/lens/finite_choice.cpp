@@ -798,6 +798,7 @@ FsStatus disk_contour(const BinaryFrame& b, cplx zeta0, double rho, double c, do
   int crossings = 0;
   bool traced = false;
   const double limb = uniform_disk(b, zeta0, rho, rough, crossings, contourtol, &traced);
+  const long long limbcontours = s.nfscontour;
   if (c == 0) {
     a = limb;
   } else {
@@ -818,7 +819,16 @@ FsStatus disk_contour(const BinaryFrame& b, cplx zeta0, double rho, double c, do
     if (!(multipole && dist > smoothradii * rho && crossings == 0 &&
           darkened_smooth(b, zeta0, rho, limb, dist, tol, ringtol, rough, dark))) {
       // The profile in the image plane from the limb's contour (finite_plane.h);
-      // the annuli where that cannot be formed or checked.
+      // the annuli where that cannot be formed or checked. Where the profile
+      // rules formed annuli since, the limb is traced again as it was first
+      // (from the images of each mass alone).
+      if (traced && s.nfscontour != limbcontours) {
+        ++s.nfscontour;
+        s.fsfirstuse = false;
+        double again = 0;
+        traced = contour_disk(b, zeta0, rho, contourtol, false, again);
+        s.fsfirstuse = true;
+      }
       if (traced && plane_profile(b, zeta0, rho, limb, planetol, dark)) {
         ++s.nfsplane;
       } else {

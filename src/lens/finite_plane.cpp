@@ -285,104 +285,121 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
   static const Rules rules;
   const double* cs = rules.cs;
   const double* cw = rules.cw;
-  // The heights of all panels' nodes, ascending, with their weights; each
-  // segment of the polyline is handed to the nodes between its ends' heights
-  // (found by walking from the vertex before, as the polyline's vertices come
-  // in order along each curve), so a node sees only the segments it crosses.
-  const int npanels = static_cast<int>(heights.size()) - 1;
-  const int nnode = npanels * ny;
-  hy.resize(nnode);
-  hw.resize(nnode);
-  for (int pk = 0; pk < npanels; ++pk) {
-    const double ya = heights[pk], yb = heights[pk + 1];
-    for (int i = 0; i < ny; ++i) {
-      hy[pk * ny + i] = ya + (yb - ya) * rules.ycos[i];
-      hw[pk * ny + i] = (yb - ya) * rules.ywt[i];
-    }
-  }
-  // pos[v]: the nodes below vertex v (searched at each curve's first vertex).
-  pos.resize(pts.size());
-  int at = 0;
-  size_t next_curve = 0;
-  for (size_t v = 0; v < pts.size(); ++v) {
-    const double y = pts[v].imag();
-    if (next_curve < curves.size() && curves[next_curve] == static_cast<int>(v)) {
-      ++next_curve;
-      at = static_cast<int>(std::lower_bound(hy.begin(), hy.begin() + nnode, y) - hy.begin());
-    } else {
-      while (at > 0 && hy[at - 1] >= y) --at;
-      while (at < nnode && hy[at] < y) ++at;
-    }
-    pos[v] = at;
-  }
-  first.assign(nnode + 1, 0);
-  for (const Seg& sg : segs) {
-    const int lo = std::min(pos[sg.p], pos[sg.q]), hi = std::max(pos[sg.p], pos[sg.q]);
-    for (int i = lo; i < hi; ++i) ++first[i + 1];
-  }
-  for (int i = 0; i < nnode; ++i) first[i + 1] += first[i];
-  cross.resize(first[nnode]);
-  fill.assign(first.begin(), first.end() - 1);
-  for (const Seg& sg : segs) {
-    const cplx p = pts[sg.p], q = pts[sg.q];
-    const int lo = std::min(pos[sg.p], pos[sg.q]), hi = std::max(pos[sg.p], pos[sg.q]);
-    for (int i = lo; i < hi; ++i)
-      cross[fill[i]++] =
-          p.real() + (hy[i] - p.imag()) / (q.imag() - p.imag()) * (q.real() - p.real());
-  }
-
   double sum = 0, area = 0;
   long long nchords_done = 0, npanel = 0;
-  for (int pk = 0; pk < npanels; ++pk) {
-    if (first[pk * ny + ny] == first[pk * ny]) continue;  // no image at these heights
-    // Two turning points at nearly one height (a limb tangent to the lens's
-    // axis, which both images' boundaries touch) leave a sliver of a panel,
-    // whose nodes' chords are formed from rounding: its area is left out, and
-    // the area check bounds what that leaves out.
-    if (heights[pk + 1] - heights[pk] < sliver * rho) continue;
-    ++npanel;
-    int nchords = -1;
-    for (int i = pk * ny; i < pk * ny + ny; ++i) {
-      const double y = hy[i], wy = hw[i];
-      ends.clear();
-      for (int c = first[i]; c < first[i + 1]; ++c) {
-        double x = cross[c];
-        double slope = 0;
-        if (!chord_end(lv, y, x, slope, endreach * seg, tiny)) return false;
-        ends.emplace_back(x, slope);
-      }
-      std::sort(ends.begin(), ends.end());
-      if (ends.size() % 2 != 0) return false;
-      const int nch = static_cast<int>(ends.size() / 2);
-      if (nchords >= 0 && nch != nchords) return false;
-      nchords = nch;
-      for (int c = 0; c < nch; ++c) {
-        const double xa = ends[2 * c].first, xb = ends[2 * c + 1].first;
-        // A chord thinner than thin (beside a turning point, where its ends'
-        // slopes are at rounding) holds nothing of either integral.
-        if (xb - xa < thin * rho) continue;
-        if (!(ends[2 * c].second < 0 && ends[2 * c + 1].second > 0)) return false;
-        const double mid = 0.5 * (xa + xb), half = 0.5 * (xb - xa);
-        double ci = 0;
-        for (int m = 0; m < nc; ++m) {
-          // u above 1 (beyond rounding) within a chord: two chords taken as one.
-          const double u = lv.value(cplx(mid + half * cs[m], y));
-          if (!(u < 1 + 32 * eps * (1 + std::fabs(mid) + std::fabs(y)) * lv.irho)) return false;
-          ci += cw[m] * std::sqrt(std::max(0.0, 1 - u));
-        }
-        sum += wy * half * ci;
-        area += wy * 2 * half;
-        ++nchords_done;
+  // The integrals over the panels between the heights; false where a step
+  // fails or a node's chords are not those of its panel.
+  auto integrate = [&]() -> bool {
+    // The heights of all panels' nodes, ascending, with their weights; each
+    // segment of the polyline is handed to the nodes between its ends' heights
+    // (found by walking from the vertex before, as the polyline's vertices come
+    // in order along each curve), so a node sees only the segments it crosses.
+    const int npanels = static_cast<int>(heights.size()) - 1;
+    const int nnode = npanels * ny;
+    hy.resize(nnode);
+    hw.resize(nnode);
+    for (int pk = 0; pk < npanels; ++pk) {
+      const double ya = heights[pk], yb = heights[pk + 1];
+      for (int i = 0; i < ny; ++i) {
+        hy[pk * ny + i] = ya + (yb - ya) * rules.ycos[i];
+        hw[pk * ny + i] = (yb - ya) * rules.ywt[i];
       }
     }
+    // pos[v]: the nodes below vertex v (searched at each curve's first vertex).
+    pos.resize(pts.size());
+    int at = 0;
+    size_t next_curve = 0;
+    for (size_t v = 0; v < pts.size(); ++v) {
+      const double y = pts[v].imag();
+      if (next_curve < curves.size() && curves[next_curve] == static_cast<int>(v)) {
+        ++next_curve;
+        at = static_cast<int>(std::lower_bound(hy.begin(), hy.begin() + nnode, y) - hy.begin());
+      } else {
+        while (at > 0 && hy[at - 1] >= y) --at;
+        while (at < nnode && hy[at] < y) ++at;
+      }
+      pos[v] = at;
+    }
+    first.assign(nnode + 1, 0);
+    for (const Seg& sg : segs) {
+      const int lo = std::min(pos[sg.p], pos[sg.q]), hi = std::max(pos[sg.p], pos[sg.q]);
+      for (int i = lo; i < hi; ++i) ++first[i + 1];
+    }
+    for (int i = 0; i < nnode; ++i) first[i + 1] += first[i];
+    cross.resize(first[nnode]);
+    fill.assign(first.begin(), first.end() - 1);
+    for (const Seg& sg : segs) {
+      const cplx p = pts[sg.p], q = pts[sg.q];
+      const int lo = std::min(pos[sg.p], pos[sg.q]), hi = std::max(pos[sg.p], pos[sg.q]);
+      for (int i = lo; i < hi; ++i)
+        cross[fill[i]++] =
+            p.real() + (hy[i] - p.imag()) / (q.imag() - p.imag()) * (q.real() - p.real());
+    }
+
+    sum = 0;
+    area = 0;
+    for (int pk = 0; pk < npanels; ++pk) {
+      if (first[pk * ny + ny] == first[pk * ny]) continue;  // no image at these heights
+      // Two turning points at nearly one height (a limb tangent to the lens's
+      // axis, which both images' boundaries touch) leave a sliver of a panel,
+      // whose nodes' chords are formed from rounding: its area is left out, and
+      // the area check bounds what that leaves out.
+      if (heights[pk + 1] - heights[pk] < sliver * rho) continue;
+      ++npanel;
+      int nchords = -1;
+      for (int i = pk * ny; i < pk * ny + ny; ++i) {
+        const double y = hy[i], wy = hw[i];
+        ends.clear();
+        for (int c = first[i]; c < first[i + 1]; ++c) {
+          double x = cross[c];
+          double slope = 0;
+          if (!chord_end(lv, y, x, slope, endreach * seg, tiny)) return false;
+          ends.emplace_back(x, slope);
+        }
+        std::sort(ends.begin(), ends.end());
+        if (ends.size() % 2 != 0) return false;
+        const int nch = static_cast<int>(ends.size() / 2);
+        if (nchords >= 0 && nch != nchords) return false;
+        nchords = nch;
+        for (int c = 0; c < nch; ++c) {
+          const double xa = ends[2 * c].first, xb = ends[2 * c + 1].first;
+          // A chord thinner than thin (beside a turning point, where its ends'
+          // slopes are at rounding) holds nothing of either integral.
+          if (xb - xa < thin * rho) continue;
+          if (!(ends[2 * c].second < 0 && ends[2 * c + 1].second > 0)) return false;
+          const double mid = 0.5 * (xa + xb), half = 0.5 * (xb - xa);
+          double ci = 0;
+          for (int m = 0; m < nc; ++m) {
+            // u above 1 (beyond rounding) within a chord: two chords taken as one.
+            const double u = lv.value(cplx(mid + half * cs[m], y));
+            if (!(u < 1 + 32 * eps * (1 + std::fabs(mid) + std::fabs(y)) * lv.irho)) return false;
+            ci += cw[m] * std::sqrt(std::max(0.0, 1 - u));
+          }
+          sum += wy * half * ci;
+          area += wy * 2 * half;
+          ++nchords_done;
+        }
+      }
+    }
+    return true;
+  };
+  const double disk = dpi * rho * rho;
+  bool ok = integrate();
+  // A panel whose chords change faster than its rule resolves (beside a
+  // mass, where the images are small and bent) misses the area: every panel
+  // is halved once, and both integrals are formed afresh on the halves.
+  if (ok && !(std::fabs(area - disk * au) <= 0.25 * tol * disk * au)) {
+    const size_t nh = heights.size();
+    for (size_t k = 0; k + 1 < nh; ++k) heights.push_back(0.5 * (heights[k] + heights[k + 1]));
+    std::sort(heights.begin(), heights.end());
+    ok = integrate();
   }
   if (counts) {
     counts->maps += lv.maps;
     counts->panels += npanel;
     counts->chords += nchords_done;
   }
-  const double disk = dpi * rho * rho;
-  if (!(std::fabs(area - disk * au) <= 0.25 * tol * disk * au)) return false;
+  if (!ok || !(std::fabs(area - disk * au) <= 0.25 * tol * disk * au)) return false;
   j = sum / disk;
   return std::isfinite(j) && j > 0;
 }
