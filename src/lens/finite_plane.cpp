@@ -124,7 +124,8 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
   thread_local std::vector<double> heights;
   thread_local std::vector<double> hy, hw, cross;
   thread_local std::vector<int> pos, first, fill;
-  thread_local std::vector<std::pair<double, double>> ends;
+  thread_local std::vector<std::pair<double, double>> ends, last;
+  double lasty = 0;
   pts.clear();
   segs.clear();
   tips.clear();
@@ -233,14 +234,18 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
   double scale2 = 0;
   for (const cplx& p : pts) scale2 = std::max(scale2, std::norm(p));
   const double scale = std::sqrt(scale2);
-  // Newton's steps are kept within the size of the polyline's segments.
+  // Newton's steps are kept within a few of the polyline's longest segments.
   double seg2 = 0;
   for (const Seg& sg : segs) seg2 = std::max(seg2, std::norm(pts[sg.q] - pts[sg.p]));
   const double seg = std::sqrt(seg2), tiny = converged * rho;
   for (const int t : tips) {
     cplx z = pts[t];
-    if (!turning_point(lv, z, turnreach * seg, tiny)) return false;
-    // A turning point far from its estimate belongs to another part of the boundary.
+    // An estimate from which no turning point is found (a wiggle of the
+    // traced curve that u = 1 does not have) is left: a turning point missed
+    // changes the chords within a panel, which the panel's lines show.
+    if (!turning_point(lv, z, turnreach * seg, tiny)) continue;
+    // The polyline's vertex moves to the turning point itself, so that the
+    // lines just beside its height still cross the polyline.
     pts[t] = z;
     heights.push_back(z.imag());
   }
@@ -287,8 +292,10 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
   const double* cw = rules.cw;
   double sum = 0, area = 0;
   long long nchords_done = 0, npanel = 0;
+  cplx missed[2];  // where a turning point lies that no panel boundary holds
+  int nmissed = 0;
   // The integrals over the panels between the heights; false where a step
-  // fails or a node's chords are not those of its panel.
+  // fails or a node's chords are not those of its panel (then nmissed > 0).
   auto integrate = [&]() -> bool {
     // The heights of all panels' nodes, ascending, with their weights; each
     // segment of the polyline is handed to the nodes between its ends' heights
@@ -359,7 +366,27 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
         std::sort(ends.begin(), ends.end());
         if (ends.size() % 2 != 0) return false;
         const int nch = static_cast<int>(ends.size() / 2);
-        if (nchords >= 0 && nch != nchords) return false;
+        if (nchords >= 0 && nch != nchords) {
+          // A turning point between this line and the one before: where a
+          // chord appeared, or one split in two, the narrowest chord and the
+          // narrowest gap between chords of the line with more lie beside it.
+          const auto& more = nch > nchords ? ends : last;
+          const double ym = nch > nchords ? y : lasty;
+          double wide = 1e300, gap = 1e300;
+          for (size_t c = 0; c + 1 < more.size(); ++c) {
+            const double w = more[c + 1].first - more[c].first;
+            const cplx mid(0.5 * (more[c].first + more[c + 1].first), ym);
+            if (c % 2 == 0 && w < wide) {
+              wide = w;
+              missed[0] = mid;
+            } else if (c % 2 == 1 && w < gap) {
+              gap = w;
+              missed[1] = mid;
+            }
+          }
+          nmissed = gap < 1e300 ? 2 : 1;
+          return false;
+        }
         nchords = nch;
         for (int c = 0; c < nch; ++c) {
           const double xa = ends[2 * c].first, xb = ends[2 * c + 1].first;
@@ -379,12 +406,34 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
           area += wy * 2 * half;
           ++nchords_done;
         }
+        std::swap(ends, last);
+        lasty = y;
       }
     }
     return true;
   };
   const double disk = dpi * rho * rho;
-  bool ok = integrate();
+  // Turning points the curves' estimates missed, found from the lines where
+  // a panel's chords changed (twice at most).
+  bool ok = false;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    nmissed = 0;
+    ok = integrate();
+    if (ok || nmissed == 0) break;
+    bool added = false;
+    for (int m = 0; m < nmissed; ++m) {
+      cplx z = missed[m];
+      if (!turning_point(lv, z, turnreach * seg, tiny)) continue;
+      bool known = false;
+      for (const double h : heights) known = known || std::fabs(h - z.imag()) <= merge;
+      if (!known) {
+        heights.push_back(z.imag());
+        added = true;
+      }
+    }
+    if (!added) break;
+    std::sort(heights.begin(), heights.end());
+  }
   // A panel whose chords change faster than its rule resolves (beside a
   // mass, where the images are small and bent) misses the area: every panel
   // is halved once, and both integrals are formed afresh on the halves.

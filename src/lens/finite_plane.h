@@ -24,7 +24,10 @@
 // chords' length (a square root at the panels' ends), and Gauss-Legendre
 // rules in phi take both. The chords' lengths integrate to the images' area,
 // which must equal the contour's pi rho^2 A_u: a check that every image and
-// chord was found.
+// chord was found and the panels' rule resolved them (where it misses, the
+// panels are halved once). Every line of a panel must cross as many chords,
+// each entering and leaving u = 1 with the right slope; otherwise, or where a
+// Newton step fails, the caller sums annuli.
 #pragma once
 
 #include "lens/finite_contour.h"
