@@ -28,10 +28,10 @@ double right_cusp(double s, double q) {
 
 TEST(FinitePlane, ServesDarkenedDisksAndFallsBackToAnnuli) {
   // References: the point lens's darkened disk (its own radial integral) where
-  // the planet is too light to matter (q = 1e-6 at 1.5: its caustic beside the
-  // star is 3e-6 across, and moves the value of a disk of 1e-2 by far less than
-  // 1e-6), the image-plane integral of the tests' reference elsewhere (cells of
-  // 4e-3 rho: within 5e-5).
+  // the planet is too light and far to matter (q = 1e-6 at 10: its shear of
+  // 1e-8 at the star moves the value of a disk 4e-3 from the star by about
+  // 1e-8/4e-3, 3e-6), the image-plane integral of the tests' reference
+  // elsewhere (cells of 4e-3 rho: within 5e-5).
   struct Case {
     const char* what;
     double q, s, rho, c, x, y;
@@ -40,7 +40,7 @@ TEST(FinitePlane, ServesDarkenedDisksAndFallsBackToAnnuli) {
   const Case cases[] = {
       // The images form a ring about the star: chords from its outer to its
       // inner boundary.
-      {"ring about the star", 1e-6, 1.5, 1e-2, 1, 0.004, 0},
+      {"ring about the star", 1e-6, 10, 1e-2, 1, 0.004, 0},
       {"arcs of a disk across a fold", 1e-3, 1.1, 1e-2, 0.5, 0.14486, -0.01068},
       // Three images meet on the limb where it passes through the tip: no
       // contour of that limb is formed (a disk a millionth larger stands for
