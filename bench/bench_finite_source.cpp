@@ -11,7 +11,9 @@
 // evaluations); approx, the share of points the multipole approximation
 // served; fallback, contours that failed and ran the sure method; contours,
 // the uniform-disk contours per point the approximation did not serve; nodes,
-// the limb points per contour.
+// the limb points per contour; plane, the share of the darkened disks summed
+// over their profile whose profile the image plane integrated (the others by
+// annuli).
 // BM_fs_full: 1000 disks of rho = 1e-3 centred on the caustic of the first
 // lens, where every point needs the contour.
 // BM_fspl/<range>/<c code>: the point lens; range 0: u uniform in [0, 5 rho]
@@ -134,6 +136,8 @@ void run_track(benchmark::State& state, const Track& t, float rho, float c) {
   state.counters["fallback"] = static_cast<double>(s.nfsfallback);
   const auto full = static_cast<double>(s.nfscall - s.nfsapprox);
   state.counters["contours"] = full > 0 ? static_cast<double>(s.nfscontour) / full : 0;
+  const auto profiles = static_cast<double>(s.nfsplane + s.nfsannuli);
+  state.counters["plane"] = profiles > 0 ? static_cast<double>(s.nfsplane) / profiles : 0;
   state.counters["nodes"] =
       s.nfscontour > 0 ? static_cast<double>(s.nfsnodes) / static_cast<double>(s.nfscontour) : 0;
 }

@@ -7,6 +7,7 @@
 
 #include "core/state.h"
 #include "lens/binary_lens.h"
+#include "lens/finite_plane.h"
 
 namespace zolka {
 
@@ -34,6 +35,7 @@ constexpr double kinkwide = 0.35;     // panels beside a kink are split down to 
 constexpr double smoothradii = 1.1;   // the profile rules need the caustic this many radii away
 constexpr double nudge = 1e-6;        // relative change of a radius whose contour cannot be formed
 constexpr double kinknudge = 1e-6;    // relative shrinking of the circles at the profile's kinks
+constexpr double planetol = 1e-4;     // the image plane's profile (its area checked to a quarter)
 
 // The caustic of the lens b: for each phase phi the critical points solve
 //   m1/(w - z1)^2 + m2/(w - z2)^2 = exp(i phi),  w = conj(z),
@@ -357,14 +359,16 @@ namespace {
 // Uniform disk of radius r by the contour, with the sure method behind it;
 // crossings as contour_disk's (0 from the last resort).
 double uniform_disk(const BinaryFrame& b, cplx zeta0, double r, bool& rough, int& crossings,
-                    double tol = contourtol) {
+                    double tol = contourtol, bool* traced = nullptr) {
   ProgramState& s = state();
   ++s.nfscontour;
   double a = 0;
   crossings = 0;
+  if (traced) *traced = true;  // the contour storage holds this disk's limb
   if (contour_disk(b, zeta0, r, tol, false, a, &crossings)) return a;
   ++s.nfsfallback;
   if (contour_disk(b, zeta0, r, tol, true, a, &crossings)) return a;
+  if (traced) *traced = false;
   // A limb through a cusp's tip (three images meeting on it) cannot be
   // paired however fine the arcs: the disk a hair smaller or larger, whose
   // magnification differs by about 2 nudge.
@@ -792,7 +796,9 @@ FsStatus disk_contour(const BinaryFrame& b, cplx zeta0, double rho, double c, do
   s.fsfirstimg = 0;
   bool rough = false;
   int crossings = 0;
-  const double limb = uniform_disk(b, zeta0, rho, rough, crossings);
+  bool traced = false;
+  const double limb = uniform_disk(b, zeta0, rho, rough, crossings, contourtol, &traced);
+  const long long limbcontours = s.nfscontour;
   if (c == 0) {
     a = limb;
   } else {
@@ -811,8 +817,25 @@ FsStatus disk_contour(const BinaryFrame& b, cplx zeta0, double rho, double c, do
     const double ringtol = std::min(maxannulustol, annulustol * (1 - c / 3) / (c * 2 / 3));
     double dark = 0;
     if (!(multipole && dist > smoothradii * rho && crossings == 0 &&
-          darkened_smooth(b, zeta0, rho, limb, dist, tol, ringtol, rough, dark)))
-      dark = darkened(b, zeta0, rho, limb, crossings, dist, multipole, tol, ringtol, rough);
+          darkened_smooth(b, zeta0, rho, limb, dist, tol, ringtol, rough, dark))) {
+      // The profile in the image plane from the limb's contour (finite_plane.h);
+      // the annuli where that cannot be formed or checked. Where the profile
+      // rules formed annuli since, the limb is traced again as it was first
+      // (from the images of each mass alone).
+      if (traced && s.nfscontour != limbcontours) {
+        ++s.nfscontour;
+        s.fsfirstuse = false;
+        double again = 0;
+        traced = contour_disk(b, zeta0, rho, contourtol, false, again);
+        s.fsfirstuse = true;
+      }
+      if (traced && plane_profile(b, zeta0, rho, limb, planetol, dark)) {
+        ++s.nfsplane;
+      } else {
+        ++s.nfsannuli;
+        dark = darkened(b, zeta0, rho, limb, crossings, dist, multipole, tol, ringtol, rough);
+      }
+    }
     a = ((1 - c) * limb + c * dark) / (1 - c / 3);
   }
   s.fsfirstuse = false;

@@ -64,6 +64,8 @@ struct FiniteState {
   long long nfsnodes = 0;     // limb points those contours solved
   long long nfsfallback = 0;  // contours that failed and were recomputed by the sure method
   long long nfsfailed = 0;    // magnifications that no method could form
+  long long nfsplane = 0;     // darkened disks whose profile the image plane integrated
+  long long nfsannuli = 0;    // ... summed over annuli (no contour of the limb, or it could not)
 };
 
 }  // namespace zolka

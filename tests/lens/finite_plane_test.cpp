@@ -1,0 +1,82 @@
+// The darkened disk's profile integrated in the image plane (finite_plane.h):
+// which disks it serves, and that it serves nothing it has not checked.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/state.h"
+#include "lens/binary_reference.h"
+#include "lens/finite_choice.h"
+#include "lens/finite_plane.h"
+#include "lens/finite_point.h"
+#include "lens/finite_reference.h"
+#include "support/support.h"
+
+namespace zolka {
+namespace {
+
+constexpr double told = 3e-4;  // limb-darkened disks, relative
+
+// The caustic point of largest x: for a wide planet, the cusp of its caustic
+// farthest from the star, on the axis.
+double right_cusp(double s, double q) {
+  double xmax = -1e9;
+  for (const auto& p : test::caustic_points(s, q, 512)) xmax = std::max(xmax, p.first);
+  return xmax;
+}
+
+TEST(FinitePlane, ServesDarkenedDisksAndFallsBackToAnnuli) {
+  // References: the point lens's darkened disk (its own radial integral) where
+  // the planet is too light and far to matter (q = 1e-6 at 10: its shear of
+  // 1e-8 at the star moves the value of a disk 4e-3 from the star by about
+  // 1e-8/4e-3, 3e-6), the image-plane integral of the tests' reference
+  // elsewhere (cells of 4e-3 rho: within 5e-5).
+  struct Case {
+    const char* what;
+    double q, s, rho, c, x, y;
+    bool plane = true;  // served by the image plane (otherwise summed over annuli)
+  };
+  const Case cases[] = {
+      // The images form a ring about the star: chords from its outer to its
+      // inner boundary.
+      {"ring about the star", 1e-6, 10, 1e-2, 1, 0.004, 0},
+      {"arcs of a disk across a fold", 1e-3, 1.1, 1e-2, 0.5, 0.14486, -0.01068},
+      // Three images meet on the limb where it passes through the tip: no
+      // contour of that limb is formed (a disk a millionth larger stands for
+      // it), so no boundary of these images is known.
+      {"limb through a cusp tip", 1e-3, 1.1, 1e-2, 0.5, right_cusp(1.1, 1e-3) + 1e-2, 0, false},
+  };
+  test::fresh_state();
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const long long plane = state().nfsplane, annuli = state().nfsannuli;
+    double got = 0;
+    bool approx = false;
+    ASSERT_EQ(fsbl_disk(k.x, k.y, k.s, 0, k.q, k.rho, k.c, got, approx), FsStatus::ok);
+    EXPECT_EQ(state().nfsplane - plane, k.plane ? 1 : 0);
+    EXPECT_EQ(state().nfsannuli - annuli, k.plane ? 0 : 1);
+    const double want = k.q < 1e-5 ? fspl_disk(std::hypot(k.x, k.y), k.rho, k.c)
+                                   : test::image_plane_magnification(
+                                         {{1 / (1 + k.q), {0, 0}}, {k.q / (1 + k.q), {k.s, 0}}},
+                                         {k.x, k.y}, k.rho, k.c, k.rho * 4e-3);
+    EXPECT_NEAR(got / want, 1, told) << got << " vs " << want;
+  }
+}
+
+TEST(FinitePlane, ServesNothingItHasNotChecked) {
+  // The images' area from the chords must equal the contour's: handed a
+  // uniform magnification 1e-4 off, the profile is refused.
+  test::fresh_state();
+  const BinaryFrame b = binary_frame(1.1, 0, 1e-3);
+  const cplx zeta0 = to_binary(b, 0.14486, -0.01068);
+  const double rho = 1e-2;
+  double au = 0, j = 0;
+  state().fsfirstuse = false;
+  ASSERT_TRUE(contour_disk(b, zeta0, rho, 1e-6, false, au));
+  EXPECT_TRUE(plane_profile(b, zeta0, rho, au, 1e-4, j));
+  EXPECT_FALSE(plane_profile(b, zeta0, rho, au * (1 + 1e-4), 1e-4, j));
+}
+
+}  // namespace
+}  // namespace zolka
