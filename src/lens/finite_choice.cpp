@@ -30,7 +30,7 @@ constexpr double mint = 0.04;         // the narrowest such panel, in t
 constexpr double cluster_min = 1e-4;  // ... of one over a cluster of them
 constexpr double cuspradii = 1.5;     // a cusp outside the disk within this many radii ...
 constexpr double cuspwide = 0.3;      // ... keeps panels wider than this (in t) from the rate
-constexpr double kinkwide = 0.35;     // panels beside a kink are split down to this width (in t)
+constexpr double kinkwide = 0.45;     // panels beside a kink are split down to this width (in t)
 constexpr double smoothradii = 1.1;   // the profile rules need the caustic this many radii away
 constexpr double nudge = 1e-6;        // relative change of a radius whose contour cannot be formed
 constexpr double kinknudge = 1e-6;    // relative shrinking of the circles at the profile's kinks
@@ -727,7 +727,11 @@ double darkened(const BinaryFrame& b, cplx zeta0, double rho, double f0, int n0,
   // So was a disk beside a close planet's small caustic (q = 1e-4), whose
   // three cusps lie within 0.03 rho of one radius: its panel from there to
   // the centre, 0.69 wide, was eight times its rules' difference off
-  // (6.4e-4 at c = 0.5).
+  // (6.4e-4 at c = 0.5). With the halves' errors from their parent's value
+  // (below) panels of 0.35 to 0.45 need no forced split: over 1833 disks on
+  // and beside caustics the worst errors stayed as they were with 1-5 %
+  // fewer annuli; at 0.5 the worst at c = 1 rose from 1.6e-4 to 1.74e-4,
+  // at 0.7 to 5.6e-4.
   for (;;) {
     double total = 0;
     int worst = 0, wide = -1;
