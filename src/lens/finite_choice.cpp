@@ -31,7 +31,7 @@ constexpr double mint = 0.04;         // the narrowest such panel, in t
 constexpr double cluster_min = 1e-4;  // ... of one over a cluster of them
 constexpr double cuspradii = 1.5;     // a cusp outside the disk within this many radii ...
 constexpr double cuspwide = 0.3;      // ... keeps panels wider than this (in t) from the rate
-constexpr double kinkwide = 0.35;     // panels beside a kink are split down to this width (in t)
+constexpr double kinkwide = 0.45;     // panels beside a kink are split down to this width (in t)
 constexpr double smoothradii = 1.1;   // the profile rules need the caustic this many radii away
 constexpr double nudge = 1e-6;        // relative change of a radius whose contour cannot be formed
 constexpr double kinknudge = 1e-6;    // relative shrinking of the circles at the profile's kinks
@@ -731,7 +731,11 @@ double darkened(const BinaryFrame& b, cplx zeta0, double rho, double f0, int n0,
   // So was a disk beside a close planet's small caustic (q = 1e-4), whose
   // three cusps lie within 0.03 rho of one radius: its panel from there to
   // the centre, 0.69 wide, was eight times its rules' difference off
-  // (6.4e-4 at c = 0.5).
+  // (6.4e-4 at c = 0.5). With the halves' errors from their parent's value
+  // (below) panels of 0.35 to 0.45 need no forced split: over 1833 disks on
+  // and beside caustics the worst errors stayed as they were with 1-5 %
+  // fewer annuli; at 0.5 the worst at c = 1 rose from 1.6e-4 to 1.74e-4,
+  // at 0.7 to 5.6e-4.
   for (;;) {
     double total = 0;
     int worst = 0, wide = -1;
@@ -747,6 +751,9 @@ double darkened(const BinaryFrame& b, cplx zeta0, double rho, double f0, int n0,
     // needs its new quarter points.
     Panel& w = p[wide >= 0 ? wide : worst];
     Panel& r = p[np++];
+    const double parent = w.sum, hp = w.t1 - w.t0;
+    bool rough_pair = w.edge0 || w.edge1 || (cuspnear && hp > cuspwide);
+    for (int j = 1; j < 5; ++j) rough_pair = rough_pair || w.n[j] != w.n[0];
     const double tm = (w.t0 + w.t1) / 2;
     r.t0 = tm;
     r.t1 = w.t1;
@@ -771,6 +778,31 @@ double darkened(const BinaryFrame& b, cplx zeta0, double rho, double f0, int n0,
     r.f[3] = g(r.t0 + 3 * hq, r.n[3]);
     settle(w);
     settle(r);
+    // The halves' values against the panel's own, both the five-point rule
+    // with Richardson's correction, measure that value's error from nine
+    // points, and the halves' from the order of the rule: at most a
+    // fifteenth of it where the profile is smooth (a sixty-third at the
+    // asymptotic rate), the whole of it beside a kink or a cusp (a third at
+    // the rate of a logarithmic slope). That sum takes the place of the
+    // halves' own estimates, shared in their proportion: those, the
+    // three-point rule's difference from the composite one, see the
+    // weight's own curvature (w is of degree 5 in t, which the five-point
+    // rule integrates exactly and Simpson's does not) and still exceed the
+    // error once the profile is resolved. Over 1392 darkened disks on and
+    // beside caustics and 441 beside a small caustic (c = 0.5 and 1) the
+    // annuli fell by 1.5-4.5 %, the worst errors as they were and the 99th
+    // percentiles as low or lower. Not after the first split of the whole
+    // interval: its three annuli and the halves' seven agreed there by
+    // chance, both 1.2e-3 off beside the resonant caustic's cusp (c = 1).
+    if (hp < 1) {
+      for (int j = 1; j < 5; ++j) rough_pair = rough_pair || w.n[j] != w.n[0] || r.n[j] != r.n[0];
+      const double d = std::fabs(parent - (w.sum + r.sum)) / (rough_pair ? 1 : 15);
+      const double ew = w.err, er = r.err;
+      if (ew + er > 0) {
+        w.err = d * ew / (ew + er);
+        r.err = d * er / (ew + er);
+      }
+    }
   }
   double sum = 0;
   for (int k = 0; k < np; ++k) sum += p[k].sum;
