@@ -15,11 +15,11 @@ namespace {
 constexpr double dpi = 3.14159265358979323846;
 constexpr int ncaustic = 1024;      // phases of the critical curve sampled per lens
 constexpr int boxsize = 16;         // caustic points per bounding box
-constexpr double farradii = 2;      // the approximation needs the caustic this many radii away
+constexpr double farradii = 1.5;    // the approximation needs the caustic this many radii away
 constexpr double approxtol = 3e-5;  // largest estimated error of the approximation, relative
 constexpr double cheapradii = 6;   // the approximation from seven values needs the caustic this far
 constexpr double cheaptol = 1e-5;  // ... and its hexadecapole term at most this, relative
-constexpr double hopeless = 2;     // estimates beyond this times approxtol are not refined
+constexpr double hopeless = 10;    // estimates beyond this times approxtol are not refined
 constexpr double contourtol = 4e-5;     // error the contour aims at, relative
 constexpr double annulustol = 1e-4;     // the annuli's share of a darkened disk's error, relative
 constexpr double maxannulustol = 2e-3;  // ... and the most for any annulus (weighed least)
@@ -307,48 +307,65 @@ double fsbl_multipole(const BinaryFrame& b, cplx zeta0, double rho, double c, do
     return am6;
   }
   // Where the estimate is well beyond the tolerance, the rings below would
-  // only confirm it (over the scans they never passed past twice it).
+  // seldom serve (over the scans, tried beyond 10 times the tolerance too,
+  // they served 1.5 % more disks, at the cost of the rings everywhere).
   if (!(next <= hopeless * approxtol * am6)) {
     err = next;
     return am6;
   }
-  // Otherwise the disk's mean from the + and x rings and the half ring, with
-  // A0 at the centre and the means over four points
-  //   A(rho,+) = mean A(zeta0 + rho i^k) - A0,  k = 0 .. 3,
-  //   A(rho,x) = mean A(zeta0 + rho i^k exp(i pi/4)) - A0,
-  //   A(rho/2,+) = mean A(zeta0 + (rho/2) i^k) - A0,
-  // whose ring means a2 r^2 + a4 r^4 give
-  //   a2 rho^2 = (16 A(rho/2,+) - A(rho,+))/3,
-  //   a4 rho^4 = (A(rho,+) + A(rho,x))/2 - a2 rho^2
-  // (the + ring shares the six's points at 0 and 180 degrees).
+  // Otherwise the disk's mean from two rings of eight points, at the limb
+  // and at r^2 = x rho^2 (turned by 22.5 degrees), with a2 from the
+  // Laplacian. The mean over eight points holds the angular harmonics 0, 8,
+  // 16, ..., so with M = mean - A0 - a2 r^2 and Ak = ak rho^k the ring means
+  // are
+  //   M(rho) = A4 + A6 + A8 + ...,  M(x) = A4 x^2 + A6 x^3 + A8 x^4 + ...,
+  // solved for A4 and A6. The term A8 left out enters the disk's mean as
+  // A8 (-x m4 + (1 + x) m6 - m8), which vanishes at x = (m6 - m8)/(m4 - m6)
+  // (0.6 for the uniform disk): the rings give the disk's mean to order r^8,
+  // the error that of order r^10 and the ring's own harmonic 8. The four
+  // rings of four points before (+ rings at rho/2, 3 rho/4 and rho, x ring
+  // at rho, the same number of points) measured their order r^6 with the
+  // harmonic 4 in it, which the disk's mean does not hold: their estimate was
+  // 100 to 1000 times the error 8 to 13 radii from the planetary caustic
+  // (3e-5 for 3e-8), and the value itself was good to order r^6 only.
   if (rings) *rings = 2;
-  const cplx step[4] = {cplx(1, 0), cplx(0, 1), cplx(-1, 0), cplx(0, -1)};
-  const cplx diag = std::polar(1.0, dpi / 4);
-  double plus = six[0] + six[3], cross = 0, half = 0;
-  for (int k = 0; k < 4; ++k) {
-    half += at(zeta0 + 0.5 * rho * step[k]);
-    if (k % 2 == 1) plus += at(zeta0 + rho * step[k]);
-    cross += at(zeta0 + rho * step[k] * diag);
+  const double m8 = ((1 - c) / 10 + 128 * c / 3465) / ((1 - c) / 2 + c / 3);
+  const double x = (mo.m6 - m8) / (mo.m4 - mo.m6);
+  double outer = six[0] + six[3], inner = 0;  // the six's points at 0 and 180 degrees
+  for (int k = 0; k < 8; ++k) {
+    if (k % 4 != 0) outer += at(zeta0 + rho * std::polar(1.0, dpi * k / 4));
+    inner += at(zeta0 + std::sqrt(x) * rho * std::polar(1.0, dpi * (2 * k + 1) / 8));
   }
-  const double aplus = plus / 4 - a0, across = cross / 4 - a0, ahalf = half / 4 - a0;
-  const double a2 = (16 * ahalf - aplus) / 3;
-  const double a4 = (aplus + across) / 2 - a2;
-  const double am = a0 + a2 * mo.m2 + a4 * mo.m4;
-  err = std::max(std::fabs(a4 * mo.m4) * ratio2, std::fabs(a2 * mo.m2) * ratio2 * ratio2);
-  if (!(err <= approxtol * am)) return am;
-  // Beside a cusp the ridge of magnification beyond its tip makes the series
-  // converge far more slowly than the caustic's distance says: there both
-  // estimates were 50 times too small (5e-3 where 1e-4 was estimated). The
-  // ring at 3 rho/4 measures the order r^6 of the + rings, A+(r) = a2 r^2 +
-  // c4 r^4 + c6 r^6 through the three radii: with x = (r/rho)^2 and
-  // g = A+/x at x = 1/4, 9/16, 1, c6 rho^6 is g's second divided difference,
-  // and it enters the disk's mean with a weight below 1/4.
-  double three = 0;
-  for (int k = 0; k < 4; ++k) three += at(zeta0 + 0.75 * rho * step[k]);
-  const double athree = three / 4 - a0;
-  const double g1 = 4 * ahalf, g2 = athree * 16 / 9, g3 = aplus;
-  const double c6 = ((g3 - g2) / (1 - 9.0 / 16) - (g2 - g1) / (9.0 / 16 - 0.25)) / (1 - 0.25);
-  err = std::max(err, 0.25 * std::fabs(c6));
+  const double r1 = outer / 8 - a0 - q2, r2 = inner / 8 - a0 - q2 * x;
+  const double a6 = (r2 - x * x * r1) / (x * x * (x - 1));
+  const double a4 = r1 - a6;
+  const double am = a0 + q2 * mo.m2 + a4 * mo.m4 + a6 * mo.m6;
+  // The error: the order r^6 term times the series' rate per order squared
+  // (two orders on), the rate the larger of (rho/D)^2 and the rate measured
+  // from the terms themselves, A6/A4 or over two orders sqrt(A6/A2),
+  // whichever is smaller (a term passing through zero makes a ratio over it
+  // meaningless; beside a cusp both exceed the distance's rate). A6 itself
+  // can pass through zero where the terms beyond it do not: A4 carried on
+  // three orders at the larger of (rho/D)^2 and A4/A2 guards against that
+  // (on a close planet's caustic, with A2, A4, A6 at 6e-2, 1.6e-2, 8e-5 of
+  // the value, the value was 6.5e-5 off), and A2 four orders on at the
+  // distance's rate. The harmonic 8 of the limb's ring goes into the value
+  // unseen; the harmonic 6 measures it: the six points' mean less the
+  // eight's, which is large beside a cusp's ridge, where the value was 1e-4
+  // to 7e-4 off with the terms estimating 1e-5; a tenth of it stood above
+  // the error at every such disk of the scans. Over scans of the benchmark's
+  // tracks and of sweeps past the cusps of q = 1e-4 to 1e-2 at rho = 1e-3 to
+  // 1e-2 (27000 disks against contours at 1e-8), the values the rings
+  // served were at most 2.2e-5 off uniform and 4.8e-5 at c = 0.5, whatever
+  // the first estimate (hopeless only spares the rings where they would not
+  // serve).
+  const double t2 = std::fabs(q2 * mo.m2), t4 = std::fabs(a4 * mo.m4), t6 = std::fabs(a6 * mo.m6);
+  const double measured = std::min(t4 > 0 ? t6 / t4 : 1.0, t2 > 0 ? std::sqrt(t6 / t2) : 1.0);
+  const double rate = std::max(ratio2, measured);
+  const double rate4 = std::max(ratio2, t2 > 0 ? t4 / t2 : 1.0);
+  const double harm = std::fabs(sum6 / 6 - outer / 8);
+  err = std::max({t6 * rate * rate, t4 * rate4 * rate4 * rate4,
+                  t2 * ratio2 * ratio2 * ratio2 * ratio2, harm / 10});
   return am;
 }
 
