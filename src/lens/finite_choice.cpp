@@ -44,6 +44,7 @@ void make_caustic(const BinaryFrame& b, double q) {
   ProgramState& s = state();
   const int npt = 4 * ncaustic;
   if (s.fscaustic_i.size() < npt) s.fscaustic_i.resize(npt);
+  std::vector<cplx> crit(npt);  // the critical points' conjugates w
   const double d2 = b.d * b.d;
   for (int k = 0; k < ncaustic; ++k) {
     const cplx e = std::polar(1.0, 2 * dpi * k / ncaustic);
@@ -51,8 +52,27 @@ void make_caustic(const BinaryFrame& b, double q) {
                        1.0 + e * (d2 / 2), 0.0, -e};
     cplx w[4];
     dzroots(c, 4, w, true);
-    for (int j = 0; j < 4; ++j)
+    for (int j = 0; j < 4; ++j) {
+      crit[4 * k + j] = w[j];
       s.fscaustic_i(4 * k + j + 1) = std::conj(w[j]) - b.m1 / (w[j] - b.z1) - b.m2 / (w[j] - b.z2);
+    }
+  }
+  // Each point's chord to the next point of its own branch: the critical
+  // points of the next phase nearest in the lens plane (where the branches
+  // stay apart, unlike the caustic's at its cusps). Every caustic point lies
+  // on the arc from some kept point to its successor, within that chord of
+  // the point (the arc between phases a chord's length, as below).
+  std::vector<double> chord(npt);
+  for (int k = 0; k < ncaustic; ++k) {
+    const int kn = (k + 1) % ncaustic;
+    for (int j = 0; j < 4; ++j) {
+      int jn = 0;
+      for (int jj = 1; jj < 4; ++jj)
+        if (std::norm(crit[4 * kn + jj] - crit[4 * k + j]) <
+            std::norm(crit[4 * kn + jn] - crit[4 * k + j]))
+          jn = jj;
+      chord[4 * k + j] = std::abs(s.fscaustic_i(4 * kn + jn + 1) - s.fscaustic_i(4 * k + j + 1));
+    }
   }
   // Spacing: each point's distance to the nearest point of the next phase.
   double gap = 0;
@@ -74,6 +94,9 @@ void make_caustic(const BinaryFrame& b, double q) {
   Vec1<cplx> sorted(npt);
   for (int i = 1; i <= npt; ++i) sorted(i) = s.fscaustic_i(order[i - 1]);
   for (int i = 1; i <= npt; ++i) s.fscaustic_i(i) = sorted(i);
+  if (s.fschord_i.size() < npt) s.fschord_i.resize(npt);
+  for (int i = 1; i <= npt; ++i) s.fschord_i(i) = chord[order[i - 1] - 1];
+  s.fscausticchord = 0;
   const int nbox = (npt + boxsize - 1) / boxsize;
   if (s.fsbox_i.size() < nbox) s.fsbox_i.resize(nbox);
   for (int k = 1; k <= nbox; ++k) {
@@ -82,8 +105,10 @@ void make_caustic(const BinaryFrame& b, double q) {
     bx.last = std::min(k * boxsize, npt);
     bx.x0 = bx.y0 = 1e300;
     bx.x1 = bx.y1 = -1e300;
+    bx.gap = 0;
     for (int i = bx.first; i <= bx.last; ++i) {
       const cplx p = s.fscaustic_i(i);
+      bx.gap = std::max(bx.gap, s.fschord_i(i));
       bx.x0 = std::min(bx.x0, p.real());
       bx.x1 = std::max(bx.x1, p.real());
       bx.y0 = std::min(bx.y0, p.imag());
@@ -99,6 +124,7 @@ void make_caustic(const BinaryFrame& b, double q) {
     s.fscausticx1 = std::max(s.fscausticx1, bx.x1);
     s.fscausticy0 = std::min(s.fscausticy0, bx.y0);
     s.fscausticy1 = std::max(s.fscausticy1, bx.y1);
+    s.fscausticchord = std::max(s.fscausticchord, bx.gap);
   }
   s.fscausticd = b.d;
   s.fscausticq = q;
@@ -120,18 +146,28 @@ double caustic_distance(const BinaryFrame& b, double q, cplx zeta) {
   const double gy =
       y < s.fscausticy0 ? s.fscausticy0 - y : (y > s.fscausticy1 ? y - s.fscausticy1 : 0);
   if (gx > 0 || gy > 0) return std::sqrt(gx * gx + gy * gy) - s.fscausticgap;
+  // Within it, the least over the kept points of their distance less their
+  // chord (every caustic point lies on the arc from a kept point to the
+  // next of its branch, within that chord of it): near the true distance
+  // where the phases crowd, and far nearer it than the largest gap of all
+  // (on the benchmark's resonant caustic 2.8e-3, 2.7 radii of a disk of
+  // 1e-3; the chords at the points nearest the tracks' disks 2e-4 to 3e-4).
   // The boxes hold the points in order of x, so their edges x0 and x1 grow
   // with the box's index: from the first box reaching x, the walk to the
-  // right ends at the first box starting a best distance beyond x, and to the
-  // left at the first ending that far before it (the minimum over the points
-  // is the same as over all boxes).
-  double best2 = 1e300;
+  // right ends at the first box starting the best bound plus the longest
+  // chord beyond x, and to the left at the first ending that far before it.
+  double best = 1e300;
+  const double chord = s.fscausticchord;
   auto scan = [&](const CausticBox& bx) {
     const double dx = x < bx.x0 ? bx.x0 - x : (x > bx.x1 ? x - bx.x1 : 0);
     const double dy = y < bx.y0 ? bx.y0 - y : (y > bx.y1 ? y - bx.y1 : 0);
-    if (dx * dx + dy * dy >= best2) return;
-    for (int i = bx.first; i <= bx.last; ++i)
-      best2 = std::min(best2, std::norm(s.fscaustic_i(i) - zeta));
+    const double reach = best + bx.gap;
+    if (reach <= 0 || dx * dx + dy * dy >= reach * reach) return;
+    for (int i = bx.first; i <= bx.last; ++i) {
+      const double r = best + s.fschord_i(i);
+      const double d2 = std::norm(s.fscaustic_i(i) - zeta);
+      if (r > 0 && d2 < r * r) best = std::sqrt(d2) - s.fschord_i(i);
+    }
   };
   int lo = 1, hi = s.nfsbox;  // the first box with x1 >= x (one exists: x is within all boxes)
   while (lo < hi) {
@@ -143,15 +179,15 @@ double caustic_distance(const BinaryFrame& b, double q, cplx zeta) {
   }
   for (int k = lo; k <= s.nfsbox; ++k) {
     const CausticBox& bx = s.fsbox_i(k);
-    if (bx.x0 > x && (bx.x0 - x) * (bx.x0 - x) >= best2) break;
+    if (bx.x0 > x && bx.x0 - x >= best + chord) break;
     scan(bx);
   }
   for (int k = lo - 1; k >= 1; --k) {
     const CausticBox& bx = s.fsbox_i(k);
-    if (bx.x1 < x && (x - bx.x1) * (x - bx.x1) >= best2) break;
+    if (bx.x1 < x && x - bx.x1 >= best + chord) break;
     scan(bx);
   }
-  return std::sqrt(best2) - s.fscausticgap;
+  return best;
 }
 
 namespace {
