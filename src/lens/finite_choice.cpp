@@ -17,7 +17,7 @@ constexpr int ncaustic = 1024;      // phases of the critical curve sampled per 
 constexpr int boxsize = 16;         // caustic points per bounding box
 constexpr double farradii = 1.5;    // the approximation needs the caustic this many radii away
 constexpr double approxtol = 3e-5;  // largest estimated error of the approximation, relative
-constexpr double cheapradii = 6;   // the approximation from seven values needs the caustic this far
+constexpr double cheapradii = 10;  // the approximation from seven values needs the caustic this far
 constexpr double cheaptol = 1e-5;  // ... and its hexadecapole term at most this, relative
 constexpr double hopeless = 10;    // estimates beyond this times approxtol are not refined
 constexpr double contourtol = 4e-5;     // error the contour aims at, relative
@@ -336,7 +336,12 @@ double fsbl_multipole(const BinaryFrame& b, cplx zeta0, double rho, double c, do
   // crosses: over the scans of tracks and cusp axes this served at errors
   // below 1e-6. Nearer, the limb can miss the ridge: 5.9 radii beyond a
   // central cusp the hexadecapole read 7e-6 with the value 1e-3 off, which
-  // the distance and the quadrupole's term two orders on both reject.
+  // the distance and the quadrupole's term two orders on both reject; and
+  // with the distance measured closer (no longer less the caustic's largest
+  // gap), 8.7 and 9.6 radii beyond cusps the seven values were 5.7e-5 and
+  // 5.5e-5 off with the estimate at 3e-6 and 8e-7. From 10 radii on, with
+  // the rings serving the same disks nearer (14 points more), the values
+  // served over the scans were at most 2.2e-5 off, the shares unchanged.
   if (rings) *rings = 1;
   if (dist >= cheapradii * rho && hex <= cheaptol * am6 && next <= approxtol * am6) {
     err = next;

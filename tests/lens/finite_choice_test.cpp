@@ -121,7 +121,7 @@ TEST(FiniteChoice, SevenValuesServeFarFromTheCaustic) {
        told / 10},
       {"high magnification near the central caustic", 1e-3, 0.9, 1e-3, 0, 0.01, 0.02, 0, 0, 0, 0, 0,
        tolu / 10},
-      {"a wide planet, large disk", 1e-2, 1.5, 1e-2, 0, 0.6, 0.15, 0, 0, 0, 0, 0, tolu / 10},
+      {"a wide planet, large disk", 1e-2, 1.5, 1e-2, 0, 0.55, 0.2, 0, 0, 0, 0, 0, tolu / 10},
       {"along the ridge of a resonant caustic's outer cusp", 1e-3, 1.1, 1e-3, 0, 0, 0, 1, 0, 0.25,
        0, 0.1, tolu / 10},
       {"along the same ridge, larger disk", 1e-3, 1.1, 1e-2, 0, 0, 0, 1, 0, 0.25, 0, 0.1,
