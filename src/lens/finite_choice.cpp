@@ -16,11 +16,11 @@ namespace {
 constexpr double dpi = 3.14159265358979323846;
 constexpr int ncaustic = 1024;      // phases of the critical curve sampled per lens
 constexpr int boxsize = 16;         // caustic points per bounding box
-constexpr double farradii = 2;      // the approximation needs the caustic this many radii away
+constexpr double farradii = 1.5;    // the approximation needs the caustic this many radii away
 constexpr double approxtol = 3e-5;  // largest estimated error of the approximation, relative
-constexpr double cheapradii = 6;   // the approximation from seven values needs the caustic this far
+constexpr double cheapradii = 10;  // the approximation from seven values needs the caustic this far
 constexpr double cheaptol = 1e-5;  // ... and its hexadecapole term at most this, relative
-constexpr double hopeless = 2;     // estimates beyond this times approxtol are not refined
+constexpr double hopeless = 10;    // estimates beyond this times approxtol are not refined
 constexpr double contourtol = 4e-5;     // error the contour aims at, relative
 constexpr double annulustol = 1e-4;     // the annuli's share of a darkened disk's error, relative
 constexpr double maxannulustol = 2e-3;  // ... and the most for any annulus (weighed least)
@@ -46,6 +46,7 @@ void make_caustic(const BinaryFrame& b, double q) {
   ProgramState& s = state();
   const int npt = 4 * ncaustic;
   if (s.fscaustic_i.size() < npt) s.fscaustic_i.resize(npt);
+  std::vector<cplx> crit(npt);  // the critical points' conjugates w
   const double d2 = b.d * b.d;
   for (int k = 0; k < ncaustic; ++k) {
     const cplx e = std::polar(1.0, 2 * dpi * k / ncaustic);
@@ -53,8 +54,27 @@ void make_caustic(const BinaryFrame& b, double q) {
                        1.0 + e * (d2 / 2), 0.0, -e};
     cplx w[4];
     dzroots(c, 4, w, true);
-    for (int j = 0; j < 4; ++j)
+    for (int j = 0; j < 4; ++j) {
+      crit[4 * k + j] = w[j];
       s.fscaustic_i(4 * k + j + 1) = std::conj(w[j]) - b.m1 / (w[j] - b.z1) - b.m2 / (w[j] - b.z2);
+    }
+  }
+  // Each point's chord to the next point of its own branch: the critical
+  // points of the next phase nearest in the lens plane (where the branches
+  // stay apart, unlike the caustic's at its cusps). Every caustic point lies
+  // on the arc from some kept point to its successor, within that chord of
+  // the point (the arc between phases a chord's length, as below).
+  std::vector<double> chord(npt);
+  for (int k = 0; k < ncaustic; ++k) {
+    const int kn = (k + 1) % ncaustic;
+    for (int j = 0; j < 4; ++j) {
+      int jn = 0;
+      for (int jj = 1; jj < 4; ++jj)
+        if (std::norm(crit[4 * kn + jj] - crit[4 * k + j]) <
+            std::norm(crit[4 * kn + jn] - crit[4 * k + j]))
+          jn = jj;
+      chord[4 * k + j] = std::abs(s.fscaustic_i(4 * kn + jn + 1) - s.fscaustic_i(4 * k + j + 1));
+    }
   }
   // Spacing: each point's distance to the nearest point of the next phase.
   double gap = 0;
@@ -76,6 +96,9 @@ void make_caustic(const BinaryFrame& b, double q) {
   Vec1<cplx> sorted(npt);
   for (int i = 1; i <= npt; ++i) sorted(i) = s.fscaustic_i(order[i - 1]);
   for (int i = 1; i <= npt; ++i) s.fscaustic_i(i) = sorted(i);
+  if (s.fschord_i.size() < npt) s.fschord_i.resize(npt);
+  for (int i = 1; i <= npt; ++i) s.fschord_i(i) = chord[order[i - 1] - 1];
+  s.fscausticchord = 0;
   const int nbox = (npt + boxsize - 1) / boxsize;
   if (s.fsbox_i.size() < nbox) s.fsbox_i.resize(nbox);
   for (int k = 1; k <= nbox; ++k) {
@@ -84,8 +107,10 @@ void make_caustic(const BinaryFrame& b, double q) {
     bx.last = std::min(k * boxsize, npt);
     bx.x0 = bx.y0 = 1e300;
     bx.x1 = bx.y1 = -1e300;
+    bx.gap = 0;
     for (int i = bx.first; i <= bx.last; ++i) {
       const cplx p = s.fscaustic_i(i);
+      bx.gap = std::max(bx.gap, s.fschord_i(i));
       bx.x0 = std::min(bx.x0, p.real());
       bx.x1 = std::max(bx.x1, p.real());
       bx.y0 = std::min(bx.y0, p.imag());
@@ -101,6 +126,7 @@ void make_caustic(const BinaryFrame& b, double q) {
     s.fscausticx1 = std::max(s.fscausticx1, bx.x1);
     s.fscausticy0 = std::min(s.fscausticy0, bx.y0);
     s.fscausticy1 = std::max(s.fscausticy1, bx.y1);
+    s.fscausticchord = std::max(s.fscausticchord, bx.gap);
   }
   s.fscausticd = b.d;
   s.fscausticq = q;
@@ -122,18 +148,28 @@ double caustic_distance(const BinaryFrame& b, double q, cplx zeta) {
   const double gy =
       y < s.fscausticy0 ? s.fscausticy0 - y : (y > s.fscausticy1 ? y - s.fscausticy1 : 0);
   if (gx > 0 || gy > 0) return std::sqrt(gx * gx + gy * gy) - s.fscausticgap;
+  // Within it, the least over the kept points of their distance less their
+  // chord (every caustic point lies on the arc from a kept point to the
+  // next of its branch, within that chord of it): near the true distance
+  // where the phases crowd, and far nearer it than the largest gap of all
+  // (on the benchmark's resonant caustic 2.8e-3, 2.7 radii of a disk of
+  // 1e-3; the chords at the points nearest the tracks' disks 2e-4 to 3e-4).
   // The boxes hold the points in order of x, so their edges x0 and x1 grow
   // with the box's index: from the first box reaching x, the walk to the
-  // right ends at the first box starting a best distance beyond x, and to the
-  // left at the first ending that far before it (the minimum over the points
-  // is the same as over all boxes).
-  double best2 = 1e300;
+  // right ends at the first box starting the best bound plus the longest
+  // chord beyond x, and to the left at the first ending that far before it.
+  double best = 1e300;
+  const double chord = s.fscausticchord;
   auto scan = [&](const CausticBox& bx) {
     const double dx = x < bx.x0 ? bx.x0 - x : (x > bx.x1 ? x - bx.x1 : 0);
     const double dy = y < bx.y0 ? bx.y0 - y : (y > bx.y1 ? y - bx.y1 : 0);
-    if (dx * dx + dy * dy >= best2) return;
-    for (int i = bx.first; i <= bx.last; ++i)
-      best2 = std::min(best2, std::norm(s.fscaustic_i(i) - zeta));
+    const double reach = best + bx.gap;
+    if (reach <= 0 || dx * dx + dy * dy >= reach * reach) return;
+    for (int i = bx.first; i <= bx.last; ++i) {
+      const double r = best + s.fschord_i(i);
+      const double d2 = std::norm(s.fscaustic_i(i) - zeta);
+      if (r > 0 && d2 < r * r) best = std::sqrt(d2) - s.fschord_i(i);
+    }
   };
   int lo = 1, hi = s.nfsbox;  // the first box with x1 >= x (one exists: x is within all boxes)
   while (lo < hi) {
@@ -145,15 +181,15 @@ double caustic_distance(const BinaryFrame& b, double q, cplx zeta) {
   }
   for (int k = lo; k <= s.nfsbox; ++k) {
     const CausticBox& bx = s.fsbox_i(k);
-    if (bx.x0 > x && (bx.x0 - x) * (bx.x0 - x) >= best2) break;
+    if (bx.x0 > x && bx.x0 - x >= best + chord) break;
     scan(bx);
   }
   for (int k = lo - 1; k >= 1; --k) {
     const CausticBox& bx = s.fsbox_i(k);
-    if (bx.x1 < x && (x - bx.x1) * (x - bx.x1) >= best2) break;
+    if (bx.x1 < x && x - bx.x1 >= best + chord) break;
     scan(bx);
   }
-  return std::sqrt(best2) - s.fscausticgap;
+  return best;
 }
 
 namespace {
@@ -302,55 +338,77 @@ double fsbl_multipole(const BinaryFrame& b, cplx zeta0, double rho, double c, do
   // crosses: over the scans of tracks and cusp axes this served at errors
   // below 1e-6. Nearer, the limb can miss the ridge: 5.9 radii beyond a
   // central cusp the hexadecapole read 7e-6 with the value 1e-3 off, which
-  // the distance and the quadrupole's term two orders on both reject.
+  // the distance and the quadrupole's term two orders on both reject; and
+  // with the distance measured closer (no longer less the caustic's largest
+  // gap), 8.7 and 9.6 radii beyond cusps the seven values were 5.7e-5 and
+  // 5.5e-5 off with the estimate at 3e-6 and 8e-7. From 10 radii on, with
+  // the rings serving the same disks nearer (14 points more), the values
+  // served over the scans were at most 2.2e-5 off, the shares unchanged.
   if (rings) *rings = 1;
   if (dist >= cheapradii * rho && hex <= cheaptol * am6 && next <= approxtol * am6) {
     err = next;
     return am6;
   }
   // Where the estimate is well beyond the tolerance, the rings below would
-  // only confirm it (over the scans they never passed past twice it).
+  // seldom serve (over the scans, tried beyond 10 times the tolerance too,
+  // they served 1.5 % more disks, at the cost of the rings everywhere).
   if (!(next <= hopeless * approxtol * am6)) {
     err = next;
     return am6;
   }
-  // Otherwise the disk's mean from the + and x rings and the half ring, with
-  // A0 at the centre and the means over four points
-  //   A(rho,+) = mean A(zeta0 + rho i^k) - A0,  k = 0 .. 3,
-  //   A(rho,x) = mean A(zeta0 + rho i^k exp(i pi/4)) - A0,
-  //   A(rho/2,+) = mean A(zeta0 + (rho/2) i^k) - A0,
-  // whose ring means a2 r^2 + a4 r^4 give
-  //   a2 rho^2 = (16 A(rho/2,+) - A(rho,+))/3,
-  //   a4 rho^4 = (A(rho,+) + A(rho,x))/2 - a2 rho^2
-  // (the + ring shares the six's points at 0 and 180 degrees).
+  // Otherwise the disk's mean from two rings of eight points, at the limb
+  // and at r^2 = x rho^2 (turned by 22.5 degrees), with a2 from the
+  // Laplacian. The mean over eight points holds the angular harmonics 0, 8,
+  // 16, ..., so with M = mean - A0 - a2 r^2 and Ak = ak rho^k the ring means
+  // are
+  //   M(rho) = A4 + A6 + A8 + ...,  M(x) = A4 x^2 + A6 x^3 + A8 x^4 + ...,
+  // solved for A4 and A6. The term A8 left out enters the disk's mean as
+  // A8 (-x m4 + (1 + x) m6 - m8), which vanishes at x = (m6 - m8)/(m4 - m6)
+  // (0.6 for the uniform disk): the rings give the disk's mean to order r^8,
+  // the error that of order r^10 and the ring's own harmonic 8. The four
+  // rings of four points before (+ rings at rho/2, 3 rho/4 and rho, x ring
+  // at rho, the same number of points) measured their order r^6 with the
+  // harmonic 4 in it, which the disk's mean does not hold: their estimate was
+  // 100 to 1000 times the error 8 to 13 radii from the planetary caustic
+  // (3e-5 for 3e-8), and the value itself was good to order r^6 only.
   if (rings) *rings = 2;
-  const cplx step[4] = {cplx(1, 0), cplx(0, 1), cplx(-1, 0), cplx(0, -1)};
-  const cplx diag = std::polar(1.0, dpi / 4);
-  double plus = six[0] + six[3], cross = 0, half = 0;
-  for (int k = 0; k < 4; ++k) {
-    half += at(zeta0 + 0.5 * rho * step[k]);
-    if (k % 2 == 1) plus += at(zeta0 + rho * step[k]);
-    cross += at(zeta0 + rho * step[k] * diag);
+  const double m8 = ((1 - c) / 10 + 128 * c / 3465) / ((1 - c) / 2 + c / 3);
+  const double x = (mo.m6 - m8) / (mo.m4 - mo.m6);
+  double outer = six[0] + six[3], inner = 0;  // the six's points at 0 and 180 degrees
+  for (int k = 0; k < 8; ++k) {
+    if (k % 4 != 0) outer += at(zeta0 + rho * std::polar(1.0, dpi * k / 4));
+    inner += at(zeta0 + std::sqrt(x) * rho * std::polar(1.0, dpi * (2 * k + 1) / 8));
   }
-  const double aplus = plus / 4 - a0, across = cross / 4 - a0, ahalf = half / 4 - a0;
-  const double a2 = (16 * ahalf - aplus) / 3;
-  const double a4 = (aplus + across) / 2 - a2;
-  const double am = a0 + a2 * mo.m2 + a4 * mo.m4;
-  err = std::max(std::fabs(a4 * mo.m4) * ratio2, std::fabs(a2 * mo.m2) * ratio2 * ratio2);
-  if (!(err <= approxtol * am)) return am;
-  // Beside a cusp the ridge of magnification beyond its tip makes the series
-  // converge far more slowly than the caustic's distance says: there both
-  // estimates were 50 times too small (5e-3 where 1e-4 was estimated). The
-  // ring at 3 rho/4 measures the order r^6 of the + rings, A+(r) = a2 r^2 +
-  // c4 r^4 + c6 r^6 through the three radii: with x = (r/rho)^2 and
-  // g = A+/x at x = 1/4, 9/16, 1, c6 rho^6 is g's second divided difference,
-  // and it enters the disk's mean with a weight below 1/4.
-  double three = 0;
-  for (int k = 0; k < 4; ++k) three += at(zeta0 + 0.75 * rho * step[k]);
-  const double athree = three / 4 - a0;
-  const double g1 = 4 * ahalf, g2 = athree * 16 / 9, g3 = aplus;
-  const double c6 = ((g3 - g2) / (1 - 9.0 / 16) - (g2 - g1) / (9.0 / 16 - 0.25)) / (1 - 0.25);
-  err = std::max(err, 0.25 * std::fabs(c6));
+  const double r1 = outer / 8 - a0 - q2, r2 = inner / 8 - a0 - q2 * x;
+  const double a6 = (r2 - x * x * r1) / (x * x * (x - 1));
+  const double a4 = r1 - a6;
+  const double am = a0 + q2 * mo.m2 + a4 * mo.m4 + a6 * mo.m6;
+  // The error: the order r^6 term times the series' rate per order squared
+  // (two orders on), the rate the larger of (rho/D)^2 and the rate measured
+  // from the terms themselves, A6/A4 or over two orders sqrt(A6/A2),
+  // whichever is smaller (a term passing through zero makes a ratio over it
+  // meaningless; beside a cusp both exceed the distance's rate). A6 itself
+  // can pass through zero where the terms beyond it do not: A4 carried on
+  // three orders at the larger of (rho/D)^2 and A4/A2 guards against that
+  // (on a close planet's caustic, with A2, A4, A6 at 6e-2, 1.6e-2, 8e-5 of
+  // the value, the value was 6.5e-5 off), and A2 four orders on at the
+  // distance's rate. The harmonic 8 of the limb's ring goes into the value
+  // unseen; the harmonic 6 measures it: the six points' mean less the
+  // eight's, which is large beside a cusp's ridge, where the value was 1e-4
+  // to 7e-4 off with the terms estimating 1e-5; a tenth of it stood above
+  // the error at every such disk of the scans. Over scans of the benchmark's
+  // tracks and of sweeps past the cusps of q = 1e-4 to 1e-2 at rho = 1e-3 to
+  // 1e-2 (27000 disks against contours at 1e-8), the values the rings
+  // served were at most 2.2e-5 off uniform and 4.8e-5 at c = 0.5, whatever
+  // the first estimate (hopeless only spares the rings where they would not
+  // serve).
+  const double t2 = std::fabs(q2 * mo.m2), t4 = std::fabs(a4 * mo.m4), t6 = std::fabs(a6 * mo.m6);
+  const double measured = std::min(t4 > 0 ? t6 / t4 : 1.0, t2 > 0 ? std::sqrt(t6 / t2) : 1.0);
+  const double rate = std::max(ratio2, measured);
+  const double rate4 = std::max(ratio2, t2 > 0 ? t4 / t2 : 1.0);
+  const double harm = std::fabs(sum6 / 6 - outer / 8);
+  err = std::max({t6 * rate * rate, t4 * rate4 * rate4 * rate4,
+                  t2 * ratio2 * ratio2 * ratio2 * ratio2, harm / 10});
   return am;
 }
 

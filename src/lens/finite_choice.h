@@ -15,17 +15,13 @@
 // mean holds the angular harmonics 0, 6, 12, ..., so only terms of order
 // rho^6 are added): where the caustic is many radii away and that
 // hexadecapole term is itself small, these seven values serve. Otherwise,
-// with A0 at the centre and the means over four points
-//   A(rho,+) = mean A(zeta0 + rho i^k) - A0,  k = 0 .. 3,
-//   A(rho,x) = mean A(zeta0 + rho i^k exp(i pi/4)) - A0,
-//   A(rho/2,+) = mean A(zeta0 + (rho/2) i^k) - A0,
-//   a2 rho^2 = (16 A(rho/2,+) - A(rho,+))/3,
-//   a4 rho^4 = (A(rho,+) + A(rho,x))/2 - a2 rho^2,
-// the approximation is taken only when the whole disk stays a few radii from
-// the caustic and the estimated error is below a third of the tolerance.
-// Beside a cusp the series converges far more slowly than that distance says
-// (the ridge of magnification beyond the tip), so where the estimate passes a
-// third ring measures the next order itself.
+// where the caustic is at least 1.5 radii away, two rings of eight points
+// (the limb and r^2 = x rho^2) give a4 and a6, with x chosen so that the
+// term of order rho^8 drops out of the disk's mean; the approximation is
+// taken where the estimated error (the measured a6 term carried two orders
+// on at the larger of the distance's rate and the measured one, guarded by
+// the lower terms carried on and by the harmonic 6 read off the limb, large
+// beside a cusp's ridge) is below a third of the tolerance.
 //
 // Otherwise the contour integrates the uniform disk (finite_contour.h); a
 // limb-darkened disk is a sum of uniform disks (Bozza 2010): with
@@ -79,12 +75,11 @@ FsStatus fsbl_contour(const BinaryFrame& b, cplx zeta0, double rho, double c, do
 // where that fails. First from the centre (with the Laplacian of the
 // magnification there) and six limb points: where the caustic is far and the
 // hexadecapole term small that value is returned, and so it is where the
-// estimate (the next terms at the rate (rho/dist)^2 per order) is twice the
+// estimate (the next terms at the rate (rho/dist)^2 per order) is ten times the
 // approximation's tolerance or more (the approximation fails). Otherwise from
-// rings of four points, and where that estimate is within the tolerance a
-// third ring measures the next order itself and err is the larger of the two.
-// rings, when given, gets 1 where the value is the first one (centre and six
-// points), 2 where it is from the rings of four.
+// two rings of eight points to order rho^8. rings, when given, gets 1 where
+// the value is the first one (centre and six points), 2 where it is from the
+// rings of eight.
 double fsbl_multipole(const BinaryFrame& b, cplx zeta0, double rho, double c, double dist,
                       double& err, int* rings = nullptr);
 

@@ -121,7 +121,7 @@ TEST(FiniteChoice, SevenValuesServeFarFromTheCaustic) {
        told / 10},
       {"high magnification near the central caustic", 1e-3, 0.9, 1e-3, 0, 0.01, 0.02, 0, 0, 0, 0, 0,
        tolu / 10},
-      {"a wide planet, large disk", 1e-2, 1.5, 1e-2, 0, 0.6, 0.15, 0, 0, 0, 0, 0, tolu / 10},
+      {"a wide planet, large disk", 1e-2, 1.5, 1e-2, 0, 0.55, 0.2, 0, 0, 0, 0, 0, tolu / 10},
       {"along the ridge of a resonant caustic's outer cusp", 1e-3, 1.1, 1e-3, 0, 0, 0, 1, 0, 0.25,
        0, 0.1, tolu / 10},
       {"along the same ridge, larger disk", 1e-3, 1.1, 1e-2, 0, 0, 0, 1, 0, 0.25, 0, 0.1,
@@ -146,7 +146,7 @@ TEST(FiniteChoice, SevenValuesServeFarFromTheCaustic) {
       double err = 0;
       int rings = 0;
       a = fsbl_multipole(b, zeta0, k.rho, k.c, dist, err, &rings);
-      return dist > 2 * k.rho && rings == 1 && err <= 3e-5 * a;  // as fsbl_disk takes it
+      return dist > 1.5 * k.rho && rings == 1 && err <= 3e-5 * a;  // as fsbl_disk takes it
     };
     std::vector<std::pair<double, double>> at;
     double a = 0;
@@ -179,6 +179,69 @@ TEST(FiniteChoice, SevenValuesServeFarFromTheCaustic) {
       const double want = reference(k.q, k.s, x, y, k.rho, k.c);
       EXPECT_NEAR(a1 / want, 1, k.tol) << a1 << " " << want;
     }
+  }
+}
+
+// Nearer the caustic two rings of eight points take the series two orders
+// further, and serve where their estimate allows. It is nearest its limit at
+// the first disk served on the way out from a cusp's tip along its ridge
+// (where the series converges far more slowly than the distance says) or
+// from a fold: that disk and the next few a quarter radius apart, where the
+// rings serve, must hold the tolerance. Tolerances: 5e-5 (half what the
+// program promises for uniform disks, a sixth for darkened ones; over scans
+// of tracks and cusp axes the rings served at errors below 2.2e-5 uniform
+// and 4.8e-5 at c = 0.5), far above the reference's own error.
+TEST(FiniteChoice, RingsServeNearTheCaustic) {
+  struct Case {
+    const char* what;
+    double q, s, rho, c;
+    double dx, dy;     // the direction from the tip
+    double cx, cy, r;  // the tip: the caustic's point farthest along (dx, dy) within r of (cx, cy)
+  };
+  const Case cases[] = {
+      {"along the ridge of a central caustic's cusp", 1e-3, 0.9, 1e-2, 0, -1, 0, 0, 0, 0.1},
+      {"along the ridge of a resonant caustic's outer cusp", 1e-3, 1.1, 3e-3, 0, 1, 0, 0.25, 0,
+       0.1},
+      {"across a resonant caustic's cusp", 1e-3, 1.1, 3e-3, 0, 0, 1, 0.25, 0, 0.1},
+      {"off a close planet's caustic", 1e-3, 0.9, 1e-2, 0, 0, -1, -0.2, -0.1, 0.08},
+      {"along the ridge of a wide planet's outer cusp, darkened", 1e-2, 1.5, 1e-2, 0.5, 1, 0, 0.9,
+       0, 0.3},
+  };
+  constexpr double tol = 5e-5;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    test::fresh_state();
+    const BinaryFrame b = binary_frame(k.s, 0, k.q);
+    auto rings = [&](double x, double y, double& a) {
+      const cplx zeta0 = to_binary(b, x, y);
+      const double dist = caustic_distance(b, k.q, zeta0);
+      double err = 0;
+      int stage = 0;
+      a = fsbl_multipole(b, zeta0, k.rho, k.c, dist, err, &stage);
+      return dist > 1.5 * k.rho && stage == 2 && err <= 3e-5 * a;  // as fsbl_disk takes it
+    };
+    const auto [tx, ty] = tip(k.q, k.s, k.cx, k.cy, k.r, k.dx, k.dy);
+    int first = -1;
+    double a = 0;
+    for (int i = 6; i <= 200 && first < 0; ++i)
+      if (rings(tx + k.dx * k.rho * i / 4, ty + k.dy * k.rho * i / 4, a)) first = i;
+    ASSERT_GE(first, 0) << "the rings served no disk within 50 radii of the tip";
+    int checked = 0;
+    for (int i = first; i < first + 4; ++i) {
+      const double x = tx + k.dx * k.rho * i / 4, y = ty + k.dy * k.rho * i / 4;
+      SCOPED_TRACE(testing::Message() << "disk at " << x << ", " << y);
+      double a1 = 0;
+      if (!rings(x, y, a1)) continue;
+      double a2 = 0;
+      bool approx = false;
+      ASSERT_EQ(fsbl_disk(x, y, k.s, 0, k.q, k.rho, k.c, a2, approx), FsStatus::ok);
+      EXPECT_TRUE(approx);
+      EXPECT_EQ(a1, a2);
+      const double want = reference(k.q, k.s, x, y, k.rho, k.c);
+      EXPECT_NEAR(a1 / want, 1, tol) << a1 << " " << want;
+      ++checked;
+    }
+    EXPECT_GE(checked, 1);
   }
 }
 

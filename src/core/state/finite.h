@@ -35,6 +35,7 @@ struct ContourNode {
 struct CausticBox {
   double x0 = 0, x1 = 0, y0 = 0, y1 = 0;  // the box
   int first = 0, last = 0;                // its points in fscaustic_i
+  double gap = 0;                         // the longest chord of its points (fschord_i)
 };
 
 struct FiniteState {
@@ -51,11 +52,13 @@ struct FiniteState {
   double fscausticd = 0;                    // its separation, Einstein radii
   double fscausticq = 0;                    // its mass ratio
   Vec1<std::complex<double>> fscaustic_i;   // caustic points, binary frame
+  Vec1<double> fschord_i;                   // each point's chord to the next point of its branch
   Vec1<CausticBox> fsbox_i;                 // runs of those points and their boxes
   int nfsbox = 0;                           // boxes in use
   double fscausticx0 = 0, fscausticx1 = 0;  // the box of all the caustic's points, binary frame
   double fscausticy0 = 0, fscausticy1 = 0;
-  double fscausticgap = 0;  // largest distance between neighbouring caustic points
+  double fscausticgap = 0;    // largest distance between neighbouring caustic points
+  double fscausticchord = 0;  // the longest of the boxes' chords (CausticBox::gap)
 
   // What the binary-lens finite-source magnification did (the callers read them).
   long long nfscall = 0;      // binary-lens finite-source magnifications asked for
