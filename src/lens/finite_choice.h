@@ -29,14 +29,17 @@
 //   A = [(1 - c) A_u(rho) + c int_0^1 (1 - y^2) A_u(rho sqrt(1 - y^2)) dy]/(1 - c/3).
 // Where the caustic stays off the disk the integral is a Lobatto rule in
 // r^2 of one annulus (with the centre and the limb), checked by its Kronrod
-// extension (two annuli more); elsewhere, or where the two differ, Simpson
-// panels in t, y = 1 - (1 - t)^2, refined where the error is largest over
-// the whole interval (with Richardson's correction), a panel whose annuli
-// cross the caustic a different number of times (a kink in the profile) taken
-// at its full difference. The radii where the circle about the centre passes
-// a cusp or touches a fold (from the kept caustic points) are the panels'
-// first boundaries. Annuli far enough from the caustic are served by
-// the multipole approximation under the same test as the disk.
+// extension (two annuli more). Elsewhere, or where the two differ, the
+// darkened part is integrated in the image plane from the limb's contour
+// (finite_plane.h). Only where that cannot be formed or checked is the
+// integral summed over Simpson panels in t, y = 1 - (1 - t)^2, refined where
+// the error is largest over the whole interval (with Richardson's
+// correction), a panel whose annuli cross the caustic a different number of
+// times (a kink in the profile) taken at its full difference. The radii where
+// the circle about the centre passes a cusp or touches a fold (from the kept
+// caustic points) are the panels' first boundaries. Annuli far enough from
+// the caustic are served by the multipole approximation under the same test
+// as the disk.
 #pragma once
 
 #include "lens/finite_contour.h"
@@ -64,8 +67,9 @@ FsStatus fsbl_disk(double xs, double ys, double xp, double yp, double q, double 
                    double& a, bool& approx);
 
 // The disk at zeta0 (binary frame) by the contour, whatever the distance to
-// the caustic: uniform disks, summed over annuli by Simpson's panels when
-// c > 0, every annulus by its contour.
+// the caustic: the uniform disk by its contour and, when c > 0, the darkened
+// part in the image plane or, where that cannot be formed or checked, summed
+// over annuli by Simpson's panels, every annulus by its contour.
 FsStatus fsbl_contour(const BinaryFrame& b, cplx zeta0, double rho, double c, double& a);
 
 // The multipole approximation and its error estimate err (absolute) for a
