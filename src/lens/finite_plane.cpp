@@ -15,7 +15,7 @@ namespace {
 constexpr double dpi = 3.14159265358979323846;
 constexpr double dtwopi = 2 * dpi;
 constexpr double eps = std::numeric_limits<double>::epsilon();
-constexpr int nsub = 8;             // polyline segments per arc of an image track
+constexpr int nsub = 8;             // polyline segments per arc of an image track that turns
 constexpr int nheight = 16;         // Gauss-Legendre nodes per panel of heights
 constexpr int nchord = 8;           // Gauss nodes per chord
 constexpr int newtonmax = 16;       // Newton steps for a chord's end or a turning point
@@ -61,6 +61,21 @@ struct Level {
     return std::norm(w) * irho2;
   }
 };
+
+// Segments of the polyline for an arc of an image track, from its ends'
+// tangents ta, tb (per unit of the arc's parameter) and its chord dz. The
+// polyline only starts Newton's steps for the chords' ends and says which
+// lines cross the arc, so an arc whose tangents lie within a few tenths of a
+// radian of its chord (most arcs away from the critical curve) is nearly
+// straight and needs two or four segments; a turning point on it (Im z'
+// changing sign) is still caught between two vertices. Over the scan disks
+// this also lets fewer chord ends fail: Newton's reach is a few of the
+// longest segments, and straight arcs' long segments widen it where the
+// images are large.
+int track_segments(cplx ta, cplx dz, cplx tb) {
+  const double turn = std::fabs(std::arg(dz * std::conj(ta))) + std::fabs(std::arg(tb * std::conj(dz)));
+  return turn < 0.1 ? 2 : turn < 0.3 ? 4 : nsub;
+}
 
 struct Seg {
   int p, q;  // indices of the ends in the points
@@ -136,20 +151,20 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
   // A curve of the boundary, z(s) and z'(s) for s in [0, 1], as a polyline of
   // nsub segments with a vertex added where Im z' changes sign (a turning
   // point, refined below).
-  auto add_curve = [&](auto&& curve) {
+  auto add_curve = [&](int nseg, auto&& curve) {
     cplx zp, dp;
     curve(0.0, zp, dp);
     int last = static_cast<int>(pts.size());
     curves.push_back(last);
     pts.push_back(zp);
-    for (int i = 1; i <= nsub; ++i) {
-      const double si = static_cast<double>(i) / nsub;
+    for (int i = 1; i <= nseg; ++i) {
+      const double si = static_cast<double>(i) / nseg;
       cplx zi, di;
       curve(si, zi, di);
       if ((dp.imag() > 0) != (di.imag() > 0)) {
-        const double sm = si - (1.0 / nsub) * di.imag() / (di.imag() - dp.imag());
+        const double sm = si - (1.0 / nseg) * di.imag() / (di.imag() - dp.imag());
         cplx zm, dm;
-        curve(std::isfinite(sm) ? sm : si - 0.5 / nsub, zm, dm);
+        curve(std::isfinite(sm) ? sm : si - 0.5 / nseg, zm, dm);
         pts.push_back(zm);
         const int k = static_cast<int>(pts.size()) - 1;
         tips.push_back(k);
@@ -183,7 +198,7 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
         const cplx c2 = 3.0 * dz - 2.0 * ta - tb, c3 = ta + tb - 2.0 * dz;
         const cplx p = (0.5 * h * h) * n.t2[jj] - c2;
         const cplx q = (0.5 * h * h) * x.t2[kx] - c2 - 3.0 * c3 - p;
-        add_curve([&](double u, cplx& z, cplx& d) {
+        add_curve(track_segments(ta, dz, tb), [&](double u, cplx& z, cplx& d) {
           const double u2 = u * u, v = 1 - u;
           const double a = u2 * v * v;  // u^2 (1-u)^2
           const double da = 2 * u - 6 * u2 + 4 * u2 * u;
@@ -214,13 +229,13 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
         const double sn = std::sqrt(s2);
         const cplx a = dz / (2 * sn), bb = (0.5 * dir) * (ti + tj);
         const cplx c = 0.5 * (zi + zj) - bb * s2;
-        add_curve([&](double u, cplx& z, cplx& d) {
+        add_curve(nsub, [&](double u, cplx& z, cplx& d) {
           const double sg = sn * (1 - 2 * u);
           z = c + sg * (a + sg * bb);
           d = -2 * sn * (a + 2 * sg * bb);
         });
       } else {
-        add_curve([&](double u, cplx& z, cplx& d) {
+        add_curve(nsub, [&](double u, cplx& z, cplx& d) {
           z = zi + u * (zj - zi);
           d = zj - zi;
         });
