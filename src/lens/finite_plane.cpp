@@ -73,13 +73,10 @@ struct Level {
 // longest segments, and straight arcs' long segments widen it where the
 // images are large.
 int track_segments(cplx ta, cplx dz, cplx tb) {
-  const double turn = std::fabs(std::arg(dz * std::conj(ta))) + std::fabs(std::arg(tb * std::conj(dz)));
+  const double turn =
+      std::fabs(std::arg(dz * std::conj(ta))) + std::fabs(std::arg(tb * std::conj(dz)));
   return turn < 0.1 ? 2 : turn < 0.3 ? 4 : nsub;
 }
-
-struct Seg {
-  int p, q;  // indices of the ends in the points
-};
 
 // The turning point of u = 1 near z where the tangent is horizontal (u = 1,
 // u_X = 0), by Newton's method in (X, Y), each step at most reach long. False
@@ -133,13 +130,13 @@ bool chord_end(Level& lv, double y, double& x, double& slope, double reach, doub
 bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, double tol, double& j,
                    PlaneCounts* counts) {
   ProgramState& s = state();
-  thread_local std::vector<cplx> pts;
-  thread_local std::vector<Seg> segs;
-  thread_local std::vector<int> tips, curves;
-  thread_local std::vector<double> heights;
-  thread_local std::vector<double> hy, hw, cross;
-  thread_local std::vector<int> pos, first, fill;
-  thread_local std::vector<std::pair<double, double>> ends, last;
+  std::vector<cplx>& pts = s.fspts;
+  std::vector<PlaneSeg>& segs = s.fspsegs;
+  std::vector<int>&tips = s.fsptips, &curves = s.fspcurves;
+  std::vector<double>& heights = s.fspheights;
+  std::vector<double>&hy = s.fsphy, &hw = s.fsphw, &cross = s.fspcross;
+  std::vector<int>&pos = s.fsppos, &first = s.fspfirst, &fill = s.fspfill;
+  std::vector<std::pair<double, double>>&ends = s.fspends, &last = s.fsplast;
   double lasty = 0;
   pts.clear();
   segs.clear();
@@ -251,7 +248,7 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
   const double scale = std::sqrt(scale2);
   // Newton's steps are kept within a few of the polyline's longest segments.
   double seg2 = 0;
-  for (const Seg& sg : segs) seg2 = std::max(seg2, std::norm(pts[sg.q] - pts[sg.p]));
+  for (const PlaneSeg& sg : segs) seg2 = std::max(seg2, std::norm(pts[sg.q] - pts[sg.p]));
   const double seg = std::sqrt(seg2), tiny = converged * rho;
   for (const int t : tips) {
     cplx z = pts[t];
@@ -343,14 +340,14 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
       pos[v] = at;
     }
     first.assign(nnode + 1, 0);
-    for (const Seg& sg : segs) {
+    for (const PlaneSeg& sg : segs) {
       const int lo = std::min(pos[sg.p], pos[sg.q]), hi = std::max(pos[sg.p], pos[sg.q]);
       for (int i = lo; i < hi; ++i) ++first[i + 1];
     }
     for (int i = 0; i < nnode; ++i) first[i + 1] += first[i];
     cross.resize(first[nnode]);
     fill.assign(first.begin(), first.end() - 1);
-    for (const Seg& sg : segs) {
+    for (const PlaneSeg& sg : segs) {
       const cplx p = pts[sg.p], q = pts[sg.q];
       const int lo = std::min(pos[sg.p], pos[sg.q]), hi = std::max(pos[sg.p], pos[sg.q]);
       for (int i = lo; i < hi; ++i)
