@@ -26,6 +26,13 @@ constexpr double turnreach = 50;    // ... a turning point's
 constexpr double thin = 1e-7;       // chords narrower than this (relative to rho) are left out
 constexpr double sliver = 1e-5;     // ... and panels lower than this
 
+// A chord end's Newton step, relative to rho, after which the end is taken:
+// Newton's convergence is quadratic, so the end then lies within about
+// 1e-10 rho of u = 1 (times rho u_XX/u_X, of order one on the chords that
+// carry weight), which moves the chord's integral far below the tolerance
+// and saves the last forward map of most ends (12 % of the maps).
+constexpr double endconverged = 1e-5;
+
 inline cplx inverse(cplx w) {
   const double n = std::norm(w);
   return {w.real() / n, -w.imag() / n};
@@ -372,7 +379,7 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
         for (int c = first[i]; c < first[i + 1]; ++c) {
           double x = cross[c];
           double slope = 0;
-          if (!chord_end(lv, y, x, slope, endreach * seg, tiny)) return false;
+          if (!chord_end(lv, y, x, slope, endreach * seg, endconverged * rho)) return false;
           ends.emplace_back(x, slope);
         }
         std::sort(ends.begin(), ends.end());
