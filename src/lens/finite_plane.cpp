@@ -80,8 +80,13 @@ struct Level {
 // longest segments, and straight arcs' long segments widen it where the
 // images are large.
 int track_segments(cplx ta, cplx dz, cplx tb) {
-  const double turn =
-      std::fabs(std::arg(dz * std::conj(ta))) + std::fabs(std::arg(tb * std::conj(dz)));
+  // The turning as the tangents of the two angles (no arctangent: this runs
+  // for every arc of every disk); a tangent pointing back is a large turn.
+  auto tangent = [](cplx a, cplx b) {
+    const cplx p = b * std::conj(a);
+    return p.real() > 0 ? std::fabs(p.imag()) / p.real() : 1e300;
+  };
+  const double turn = tangent(ta, dz) + tangent(dz, tb);
   return turn < 0.1 ? 2 : turn < 0.3 ? 4 : nsub;
 }
 
