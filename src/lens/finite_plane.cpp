@@ -460,8 +460,12 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
   }
   // A panel whose chords change faster than its rule resolves (beside a
   // mass, where the images are small and bent) misses the area: every panel
-  // is halved once, and both integrals are formed afresh on the halves.
-  if (ok && !(std::fabs(area - disk * au) <= 0.25 * tol * disk * au)) {
+  // is halved, and both integrals are formed afresh on the halves, twice at
+  // most (over the scan disks a second halving serves 40 % of the disks the
+  // first left to the annuli, at about a plane's cost each against the
+  // annuli's three).
+  for (int halve = 0; halve < 2 && ok && !(std::fabs(area - disk * au) <= 0.25 * tol * disk * au);
+       ++halve) {
     const size_t nh = heights.size();
     for (size_t k = 0; k + 1 < nh; ++k) heights.push_back(0.5 * (heights[k] + heights[k + 1]));
     std::sort(heights.begin(), heights.end());
