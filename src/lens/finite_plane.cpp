@@ -15,7 +15,7 @@ namespace {
 constexpr double dpi = 3.14159265358979323846;
 constexpr double dtwopi = 2 * dpi;
 constexpr double eps = std::numeric_limits<double>::epsilon();
-constexpr int nsub = 8;             // polyline segments per arc of an image track
+constexpr int nsub = 8;             // polyline segments per arc of an image track that turns
 constexpr int nheight = 16;         // Gauss-Legendre nodes per panel of heights
 constexpr int nchord = 8;           // Gauss nodes per chord
 constexpr int newtonmax = 16;       // Newton steps for a chord's end or a turning point
@@ -25,6 +25,13 @@ constexpr double endreach = 4;      // a chord end's Newton step: at most this m
 constexpr double turnreach = 50;    // ... a turning point's
 constexpr double thin = 1e-7;       // chords narrower than this (relative to rho) are left out
 constexpr double sliver = 1e-5;     // ... and panels lower than this
+
+// A chord end's Newton step, relative to rho, after which the end is taken:
+// Newton's convergence is quadratic, so the end then lies within about
+// 1e-10 rho of u = 1 (times rho u_XX/u_X, of order one on the chords that
+// carry weight), which moves the chord's integral far below the tolerance
+// and saves the last forward map of most ends (12 % of the maps).
+constexpr double endconverged = 1e-5;
 
 inline cplx inverse(cplx w) {
   const double n = std::norm(w);
@@ -62,9 +69,26 @@ struct Level {
   }
 };
 
-struct Seg {
-  int p, q;  // indices of the ends in the points
-};
+// Segments of the polyline for an arc of an image track, from its ends'
+// tangents ta, tb (per unit of the arc's parameter) and its chord dz. The
+// polyline only starts Newton's steps for the chords' ends and says which
+// lines cross the arc, so an arc whose tangents lie within a few tenths of a
+// radian of its chord (most arcs away from the critical curve) is nearly
+// straight and needs two or four segments; a turning point on it (Im z'
+// changing sign) is still caught between two vertices. Over the scan disks
+// this also lets fewer chord ends fail: Newton's reach is a few of the
+// longest segments, and straight arcs' long segments widen it where the
+// images are large.
+int track_segments(cplx ta, cplx dz, cplx tb) {
+  // The turning as the tangents of the two angles (no arctangent: this runs
+  // for every arc of every disk); a tangent pointing back is a large turn.
+  auto tangent = [](cplx a, cplx b) {
+    const cplx p = b * std::conj(a);
+    return p.real() > 0 ? std::fabs(p.imag()) / p.real() : 1e300;
+  };
+  const double turn = tangent(ta, dz) + tangent(dz, tb);
+  return turn < 0.1 ? 2 : turn < 0.3 ? 4 : nsub;
+}
 
 // The turning point of u = 1 near z where the tangent is horizontal (u = 1,
 // u_X = 0), by Newton's method in (X, Y), each step at most reach long. False
@@ -118,13 +142,13 @@ bool chord_end(Level& lv, double y, double& x, double& slope, double reach, doub
 bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, double tol, double& j,
                    PlaneCounts* counts) {
   ProgramState& s = state();
-  thread_local std::vector<cplx> pts;
-  thread_local std::vector<Seg> segs;
-  thread_local std::vector<int> tips, curves;
-  thread_local std::vector<double> heights;
-  thread_local std::vector<double> hy, hw, cross;
-  thread_local std::vector<int> pos, first, fill;
-  thread_local std::vector<std::pair<double, double>> ends, last;
+  std::vector<cplx>& pts = s.fspts;
+  std::vector<PlaneSeg>& segs = s.fspsegs;
+  std::vector<int>&tips = s.fsptips, &curves = s.fspcurves;
+  std::vector<double>& heights = s.fspheights;
+  std::vector<double>&hy = s.fsphy, &hw = s.fsphw, &cross = s.fspcross;
+  std::vector<int>&pos = s.fsppos, &first = s.fspfirst, &fill = s.fspfill;
+  std::vector<std::pair<double, double>>&ends = s.fspends, &last = s.fsplast;
   double lasty = 0;
   pts.clear();
   segs.clear();
@@ -136,20 +160,20 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
   // A curve of the boundary, z(s) and z'(s) for s in [0, 1], as a polyline of
   // nsub segments with a vertex added where Im z' changes sign (a turning
   // point, refined below).
-  auto add_curve = [&](auto&& curve) {
+  auto add_curve = [&](int nseg, auto&& curve) {
     cplx zp, dp;
     curve(0.0, zp, dp);
     int last = static_cast<int>(pts.size());
     curves.push_back(last);
     pts.push_back(zp);
-    for (int i = 1; i <= nsub; ++i) {
-      const double si = static_cast<double>(i) / nsub;
+    for (int i = 1; i <= nseg; ++i) {
+      const double si = static_cast<double>(i) / nseg;
       cplx zi, di;
       curve(si, zi, di);
       if ((dp.imag() > 0) != (di.imag() > 0)) {
-        const double sm = si - (1.0 / nsub) * di.imag() / (di.imag() - dp.imag());
+        const double sm = si - (1.0 / nseg) * di.imag() / (di.imag() - dp.imag());
         cplx zm, dm;
-        curve(std::isfinite(sm) ? sm : si - 0.5 / nsub, zm, dm);
+        curve(std::isfinite(sm) ? sm : si - 0.5 / nseg, zm, dm);
         pts.push_back(zm);
         const int k = static_cast<int>(pts.size()) - 1;
         tips.push_back(k);
@@ -183,7 +207,7 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
         const cplx c2 = 3.0 * dz - 2.0 * ta - tb, c3 = ta + tb - 2.0 * dz;
         const cplx p = (0.5 * h * h) * n.t2[jj] - c2;
         const cplx q = (0.5 * h * h) * x.t2[kx] - c2 - 3.0 * c3 - p;
-        add_curve([&](double u, cplx& z, cplx& d) {
+        add_curve(track_segments(ta, dz, tb), [&](double u, cplx& z, cplx& d) {
           const double u2 = u * u, v = 1 - u;
           const double a = u2 * v * v;  // u^2 (1-u)^2
           const double da = 2 * u - 6 * u2 + 4 * u2 * u;
@@ -214,13 +238,13 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
         const double sn = std::sqrt(s2);
         const cplx a = dz / (2 * sn), bb = (0.5 * dir) * (ti + tj);
         const cplx c = 0.5 * (zi + zj) - bb * s2;
-        add_curve([&](double u, cplx& z, cplx& d) {
+        add_curve(nsub, [&](double u, cplx& z, cplx& d) {
           const double sg = sn * (1 - 2 * u);
           z = c + sg * (a + sg * bb);
           d = -2 * sn * (a + 2 * sg * bb);
         });
       } else {
-        add_curve([&](double u, cplx& z, cplx& d) {
+        add_curve(nsub, [&](double u, cplx& z, cplx& d) {
           z = zi + u * (zj - zi);
           d = zj - zi;
         });
@@ -236,7 +260,7 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
   const double scale = std::sqrt(scale2);
   // Newton's steps are kept within a few of the polyline's longest segments.
   double seg2 = 0;
-  for (const Seg& sg : segs) seg2 = std::max(seg2, std::norm(pts[sg.q] - pts[sg.p]));
+  for (const PlaneSeg& sg : segs) seg2 = std::max(seg2, std::norm(pts[sg.q] - pts[sg.p]));
   const double seg = std::sqrt(seg2), tiny = converged * rho;
   for (const int t : tips) {
     cplx z = pts[t];
@@ -328,14 +352,14 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
       pos[v] = at;
     }
     first.assign(nnode + 1, 0);
-    for (const Seg& sg : segs) {
+    for (const PlaneSeg& sg : segs) {
       const int lo = std::min(pos[sg.p], pos[sg.q]), hi = std::max(pos[sg.p], pos[sg.q]);
       for (int i = lo; i < hi; ++i) ++first[i + 1];
     }
     for (int i = 0; i < nnode; ++i) first[i + 1] += first[i];
     cross.resize(first[nnode]);
     fill.assign(first.begin(), first.end() - 1);
-    for (const Seg& sg : segs) {
+    for (const PlaneSeg& sg : segs) {
       const cplx p = pts[sg.p], q = pts[sg.q];
       const int lo = std::min(pos[sg.p], pos[sg.q]), hi = std::max(pos[sg.p], pos[sg.q]);
       for (int i = lo; i < hi; ++i)
@@ -360,7 +384,7 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
         for (int c = first[i]; c < first[i + 1]; ++c) {
           double x = cross[c];
           double slope = 0;
-          if (!chord_end(lv, y, x, slope, endreach * seg, tiny)) return false;
+          if (!chord_end(lv, y, x, slope, endreach * seg, endconverged * rho)) return false;
           ends.emplace_back(x, slope);
         }
         std::sort(ends.begin(), ends.end());
@@ -436,8 +460,12 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
   }
   // A panel whose chords change faster than its rule resolves (beside a
   // mass, where the images are small and bent) misses the area: every panel
-  // is halved once, and both integrals are formed afresh on the halves.
-  if (ok && !(std::fabs(area - disk * au) <= 0.25 * tol * disk * au)) {
+  // is halved, and both integrals are formed afresh on the halves, twice at
+  // most (over the scan disks a second halving serves 40 % of the disks the
+  // first left to the annuli, at about a plane's cost each against the
+  // annuli's three).
+  for (int halve = 0; halve < 2 && ok && !(std::fabs(area - disk * au) <= 0.25 * tol * disk * au);
+       ++halve) {
     const size_t nh = heights.size();
     for (size_t k = 0; k + 1 < nh; ++k) heights.push_back(0.5 * (heights[k] + heights[k + 1]));
     std::sort(heights.begin(), heights.end());

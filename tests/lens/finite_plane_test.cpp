@@ -42,6 +42,10 @@ TEST(FinitePlane, ServesDarkenedDisksAndFallsBackToAnnuli) {
       // inner boundary.
       {"ring about the star", 1e-6, 10, 1e-2, 1, 0.004, 0},
       {"arcs of a disk across a fold", 1e-3, 1.1, 1e-2, 0.5, 0.14486, -0.01068},
+      // Across the central caustic: images bent about the star, whose panels
+      // must be halved twice before the chords' area meets the contour's.
+      {"central caustic, images bent about the star", 1e-3, 0.9, 1e-2, 1, -0.00300300121,
+       0.00499999989},
       // Three images meet on the limb where it passes through the tip: no
       // contour of that limb is formed (a disk a millionth larger stands for
       // it), so no boundary of these images is known.

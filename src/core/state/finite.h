@@ -3,6 +3,8 @@
 #pragma once
 
 #include <complex>
+#include <utility>
+#include <vector>
 
 #include "core/array1.h"
 
@@ -31,6 +33,12 @@ struct ContourNode {
   int perm[5] = {};            // root j here continues as root perm[j] of next (0-based)
 };
 
+// A segment of the image-plane profile's boundary polyline: its ends' indices
+// in fspts (0-based, as the work lists below are).
+struct PlaneSeg {
+  int p = 0, q = 0;
+};
+
 // One run of the caustic's points, with its bounding box (binary frame).
 struct CausticBox {
   double x0 = 0, x1 = 0, y0 = 0, y1 = 0;  // the box
@@ -46,6 +54,21 @@ struct FiniteState {
   bool fsfirstuse = false;             // set while the contours are one disk's annuli
   int fsfirstimg = 0, fsfirstpar = 0;  // its image and parity bits (0: none kept)
   std::complex<double> fsfirstz[5];    // its roots
+
+  // Work lists of the image-plane profile of a darkened disk (plane_profile):
+  // cleared per disk and grown to the largest disk's needs, so a disk
+  // allocates only while the thread meets larger ones; nothing in them
+  // carries over from one disk to the next.
+  std::vector<std::complex<double>> fspts;     // vertices of the boundary polyline
+  std::vector<PlaneSeg> fspsegs;               // its segments
+  std::vector<int> fsptips;                    // vertices near a turning point of the boundary
+  std::vector<int> fspcurves;                  // first vertex of each curve
+  std::vector<double> fspheights;              // panel boundaries, ascending
+  std::vector<double> fsphy, fsphw;            // heights and weights of the panels' lines
+  std::vector<double> fspcross;                // the polyline's crossings of each line, by line
+  std::vector<int> fsppos, fspfirst, fspfill;  // the bucketing of those crossings
+  std::vector<std::pair<double, double>> fspends,
+      fsplast;  // chord ends (x, u_x) of a line, the line before
 
   // The caustic of the latest binary lens, kept while the lens stays the same.
   bool fscausticok = false;                 // fscaustic_i belongs to the lens below
