@@ -96,6 +96,33 @@ std::pair<double, double> tip(double q, double s, double x0, double y0, double r
   return best;
 }
 
+// The approximation's value a for the disk at (x, y) (frame of fsbl_disk) and
+// whether fsbl_disk takes it as given by stage (1: the seven values, 2: the
+// rings): the caustic 1.5 radii away and the estimate within 3e-5.
+bool multipole_serves(double q, double s, double x, double y, double rho, double c, int stage,
+                      double& a) {
+  const BinaryFrame b = binary_frame(s, 0, q);
+  const cplx zeta0 = to_binary(b, x, y);
+  const double dist = caustic_distance(b, q, zeta0);
+  double err = 0;
+  int rings = 0;
+  a = fsbl_multipole(b, zeta0, rho, c, dist, err, &rings);
+  return dist > 1.5 * rho && rings == stage && err <= 3e-5 * a;
+}
+
+// fsbl_disk serves the disk by the approximation with the value a, which
+// lies within tol of the reference.
+void expect_served(double q, double s, double x, double y, double rho, double c, double a,
+                   double tol) {
+  double a2 = 0;
+  bool approx = false;
+  ASSERT_EQ(fsbl_disk(x, y, s, 0, q, rho, c, a2, approx), FsStatus::ok);
+  EXPECT_TRUE(approx);
+  EXPECT_EQ(a, a2);
+  const double want = reference(q, s, x, y, rho, c);
+  EXPECT_NEAR(a / want, 1, tol) << a << " " << want;
+}
+
 // Where the caustic is many radii away and the hexadecapole term small, the
 // centre (with the Laplacian of its magnification) and six limb points
 // serve. Beside a cusp the series converges slowly (a ridge of
@@ -139,14 +166,8 @@ TEST(FiniteChoice, SevenValuesServeFarFromTheCaustic) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     test::fresh_state();
-    const BinaryFrame b = binary_frame(k.s, 0, k.q);
     auto served = [&](double x, double y, double& a) {
-      const cplx zeta0 = to_binary(b, x, y);
-      const double dist = caustic_distance(b, k.q, zeta0);
-      double err = 0;
-      int rings = 0;
-      a = fsbl_multipole(b, zeta0, k.rho, k.c, dist, err, &rings);
-      return dist > 1.5 * k.rho && rings == 1 && err <= 3e-5 * a;  // as fsbl_disk takes it
+      return multipole_serves(k.q, k.s, x, y, k.rho, k.c, 1, a);
     };
     std::vector<std::pair<double, double>> at;
     double a = 0;
@@ -170,14 +191,7 @@ TEST(FiniteChoice, SevenValuesServeFarFromTheCaustic) {
       SCOPED_TRACE(testing::Message() << "disk at " << x << ", " << y);
       double a1 = 0;
       if (!served(x, y, a1)) continue;  // beyond the first, a disk may still need more
-      // The served path gives the same value.
-      double a2 = 0;
-      bool approx = false;
-      ASSERT_EQ(fsbl_disk(x, y, k.s, 0, k.q, k.rho, k.c, a2, approx), FsStatus::ok);
-      EXPECT_TRUE(approx);
-      EXPECT_EQ(a1, a2);
-      const double want = reference(k.q, k.s, x, y, k.rho, k.c);
-      EXPECT_NEAR(a1 / want, 1, k.tol) << a1 << " " << want;
+      expect_served(k.q, k.s, x, y, k.rho, k.c, a1, k.tol);
     }
   }
 }
@@ -211,14 +225,8 @@ TEST(FiniteChoice, RingsServeNearTheCaustic) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     test::fresh_state();
-    const BinaryFrame b = binary_frame(k.s, 0, k.q);
     auto rings = [&](double x, double y, double& a) {
-      const cplx zeta0 = to_binary(b, x, y);
-      const double dist = caustic_distance(b, k.q, zeta0);
-      double err = 0;
-      int stage = 0;
-      a = fsbl_multipole(b, zeta0, k.rho, k.c, dist, err, &stage);
-      return dist > 1.5 * k.rho && stage == 2 && err <= 3e-5 * a;  // as fsbl_disk takes it
+      return multipole_serves(k.q, k.s, x, y, k.rho, k.c, 2, a);
     };
     const auto [tx, ty] = tip(k.q, k.s, k.cx, k.cy, k.r, k.dx, k.dy);
     int first = -1;
@@ -232,13 +240,7 @@ TEST(FiniteChoice, RingsServeNearTheCaustic) {
       SCOPED_TRACE(testing::Message() << "disk at " << x << ", " << y);
       double a1 = 0;
       if (!rings(x, y, a1)) continue;
-      double a2 = 0;
-      bool approx = false;
-      ASSERT_EQ(fsbl_disk(x, y, k.s, 0, k.q, k.rho, k.c, a2, approx), FsStatus::ok);
-      EXPECT_TRUE(approx);
-      EXPECT_EQ(a1, a2);
-      const double want = reference(k.q, k.s, x, y, k.rho, k.c);
-      EXPECT_NEAR(a1 / want, 1, tol) << a1 << " " << want;
+      expect_served(k.q, k.s, x, y, k.rho, k.c, a1, tol);
       ++checked;
     }
     EXPECT_GE(checked, 1);
