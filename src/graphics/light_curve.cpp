@@ -121,7 +121,6 @@ void model_curve(float xmn, float xmx) {
 }  // namespace
 
 void point_magnitude(int i, float ffl, float& m, float& faint, float& bright) {
-  const ProgramState& s = state();
   const float p = preflx_i(i);
   const float f = corflx(i);
   const float e = erbcorflx(i, p);
