@@ -182,8 +182,11 @@ TEST(GriduqSession, BadRepliesAreRefusedAndEndOfInputEndsInOrder) {
   write_event(dir);
   // Letters are asked again; a zero step and a grid beyond the map arrays
   // are refused; then the input ends at the device prompt of a calculation.
+  // The CPU limit is raised first: the grid's forecast is measured from
+  // sample fits, and under the sanitizers it reached 3628 s, above the
+  // default limit of 3600 s, which refused the grid before its prompt.
   const std::string script =
-      "D\n@OB08456\nU\n"
+      "D\n@OB08456\nE\nCPU\n1e9\n\nU\n"
       "U\nabc\n-1 1\nxyz\n0\n"
       "Q\n-4 -1\n-0.5\n"
       "U\n-1 1\n1e-5\n"
