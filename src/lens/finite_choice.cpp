@@ -32,7 +32,6 @@ constexpr double cluster_min = 1e-4;  // ... of one over a cluster of them
 constexpr double cuspradii = 1.5;     // a cusp outside the disk within this many radii ...
 constexpr double cuspwide = 0.3;      // ... keeps panels wider than this (in t) from the rate
 constexpr double kinkwide = 0.45;     // panels beside a kink are split down to this width (in t)
-constexpr double smoothradii = 1.1;   // the profile rules need the caustic this many radii away
 constexpr double nudge = 1e-6;        // relative change of a radius whose contour cannot be formed
 constexpr double kinknudge = 1e-6;    // relative shrinking of the circles at the profile's kinks
 constexpr double planetol = 1e-4;     // the image plane's profile (its area checked to a quarter)
@@ -454,51 +453,6 @@ double uniform_any(const BinaryFrame& b, cplx zeta0, double r, double dist, doub
   return uniform_disk(b, zeta0, r, rough, crossings, tol);
 }
 
-// The darkened disk's integral written in s = r^2/rho^2,
-//   int_0^1 (1 - y^2) A_u(rho sqrt(1 - y^2)) dy = int_0^1 h(s) s ds/(2 sqrt(1 - s)),
-// h(s) = A_u(rho sqrt s), by a Lobatto rule with nodes at the centre (s = 0,
-// the point-source value), the limb (s = 1, the disk itself) and one annulus
-// at s = 2/3 (the zero of the orthogonal polynomial of degree 1 for the
-// weight s^2 sqrt(1 - s)), exact where h is a cubic in s, and its Kronrod
-// extension by the annuli at s = 4/13 and 12/13, exact for degree 6, whose
-// difference estimates the error of the first, which is taken (where the
-// profile is not resolved the extension can be the worse of the two: beside
-// a cusp it was 4 times as far off). Where the caustic stays off
-// the disk h is smooth (A_u(r) = A0 + a2 r^2 + a4 r^4 + ..., a polynomial in s
-// up to terms of order (r/D)^(2k), D the distance to the caustic), but beside
-// a cusp its ridge of magnification bends the profile far closer than the
-// caustic: there two rules of one family can agree by chance while both are
-// wrong (two Lobatto rules did, by 1e-5 with both 7e-4 off), which the
-// Kronrod pair, sharing the annulus of the first, does not.
-constexpr double lobatto_w[3] = {0.019047619047619047619, 0.34285714285714285714,
-                                 0.30476190476190476190};  // centre, annulus, limb
-constexpr double kronrod_s[3] = {4.0 / 13, 2.0 / 3, 12.0 / 13};
-constexpr double kronrod_w[5] = {0.0027898027898027898028, 0.065418355894546370737,
-                                 0.1923562152133580705, 0.27475709475709475709,
-                                 0.13134519801186467853};  // centre, annuli, limb
-
-// The integral by the Lobatto rule, checked by the Kronrod rule, for a disk that the caustic does
-// not touch (its centre dist >= smoothradii rho from it), its annuli at the relative tolerance
-// ringtol; false when the pair's difference exceeds tol (absolute), and then J is unset.
-bool darkened_smooth(const BinaryFrame& b, cplx zeta0, double rho, double limb, double dist,
-                     double tol, double ringtol, bool& rough, double& J) {
-  cplx z[5];
-  int img = 0;
-  double mu[5];
-  const double centre = centre_magnification(b, zeta0, z, img, mu);
-  double h[3];
-  for (int k = 0; k < 3; ++k) {
-    int n = 0;
-    h[k] = uniform_any(b, zeta0, rho * std::sqrt(kronrod_s[k]), dist, ringtol, rough, n);
-  }
-  const double lob = lobatto_w[0] * centre + lobatto_w[1] * h[1] + lobatto_w[2] * limb;
-  const double kro = kronrod_w[0] * centre + kronrod_w[1] * h[0] + kronrod_w[2] * h[1] +
-                     kronrod_w[3] * h[2] + kronrod_w[4] * limb;
-  if (!(std::fabs(kro - lob) <= tol)) return false;
-  J = lob;
-  return true;
-}
-
 // The least distance from zeta0 to the caustic through the kept points a, p,
 // c (p between, a and c its neighbours on either side): the quadratic curve
 // C(x) = p + V x + W x^2 through them (x = -|a - p|, 0, |c - p|), by Newton's
@@ -871,12 +825,11 @@ double darkened(const BinaryFrame& b, cplx zeta0, double rho, double f0, int n0,
 
 namespace {
 
-// The disk by the contour; the darkened one from annuli, those of a disk the
-// caustic does not touch by the profile rules, the others by Simpson's panels.
-// dist: the centre's distance from the caustic (a lower bound). multipole:
-// annuli far enough from the caustic may be served by the approximation and a
-// disk off the caustic by the profile rules (otherwise contours at every
-// annulus and the panels always).
+// The disk by the contour; the darkened one's profile in the image plane, or
+// where that fails from annuli by Simpson's panels. dist: the centre's
+// distance from the caustic (a lower bound). multipole: annuli far enough
+// from the caustic may be served by the approximation (otherwise contours at
+// every annulus).
 FsStatus disk_contour(const BinaryFrame& b, cplx zeta0, double rho, double c, double dist,
                       bool multipole, double& a) {
   // The annuli's contours start from one another's first limb point, never
@@ -888,7 +841,6 @@ FsStatus disk_contour(const BinaryFrame& b, cplx zeta0, double rho, double c, do
   int crossings = 0;
   bool traced = false;
   const double limb = uniform_disk(b, zeta0, rho, rough, crossings, contourtol, &traced);
-  const long long limbcontours = s.nfscontour;
   if (c == 0) {
     a = limb;
   } else {
@@ -905,26 +857,17 @@ FsStatus disk_contour(const BinaryFrame& b, cplx zeta0, double rho, double c, do
     // annulitol for the sum over annuli and (1 - c)/(1 - c/3) of contourtol
     // for the limb the disk stays within 3e-4 whatever c.
     const double ringtol = std::min(maxannulustol, annulustol * (1 - c / 3) / (c * 2 / 3));
+    // The profile in the image plane from the limb's contour (finite_plane.h);
+    // the annuli where that cannot be formed or checked. (Rules over a few
+    // annuli, tried first off the caustic, failed their check on most disks
+    // of the light-curve tracks near it and cost more than the plane where
+    // they held.)
     double dark = 0;
-    if (!(multipole && dist > smoothradii * rho && crossings == 0 &&
-          darkened_smooth(b, zeta0, rho, limb, dist, tol, ringtol, rough, dark))) {
-      // The profile in the image plane from the limb's contour (finite_plane.h);
-      // the annuli where that cannot be formed or checked. Where the profile
-      // rules formed annuli since, the limb is traced again as it was first
-      // (from the images of each mass alone).
-      if (traced && s.nfscontour != limbcontours) {
-        ++s.nfscontour;
-        s.fsfirstuse = false;
-        double again = 0;
-        traced = contour_disk(b, zeta0, rho, contourtol, false, again);
-        s.fsfirstuse = true;
-      }
-      if (traced && plane_profile(b, zeta0, rho, limb, planetol, dark)) {
-        ++s.nfsplane;
-      } else {
-        ++s.nfsannuli;
-        dark = darkened(b, zeta0, rho, limb, crossings, dist, multipole, tol, ringtol, rough);
-      }
+    if (traced && plane_profile(b, zeta0, rho, limb, planetol, dark)) {
+      ++s.nfsplane;
+    } else {
+      ++s.nfsannuli;
+      dark = darkened(b, zeta0, rho, limb, crossings, dist, multipole, tol, ringtol, rough);
     }
     a = ((1 - c) * limb + c * dark) / (1 - c / 3);
   }

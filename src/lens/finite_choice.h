@@ -27,10 +27,7 @@
 // limb-darkened disk is a sum of uniform disks (Bozza 2010): with
 // I = 1 - c + c sqrt(1 - r^2/rho^2),
 //   A = [(1 - c) A_u(rho) + c int_0^1 (1 - y^2) A_u(rho sqrt(1 - y^2)) dy]/(1 - c/3).
-// Where the caustic stays off the disk the integral is a Lobatto rule in
-// r^2 of one annulus (with the centre and the limb), checked by its Kronrod
-// extension (two annuli more). Elsewhere, or where the two differ, the
-// darkened part is integrated in the image plane from the limb's contour
+// The darkened part is integrated in the image plane from the limb's contour
 // (finite_plane.h). Only where that cannot be formed or checked is the
 // integral summed over Simpson panels in t, y = 1 - (1 - t)^2, refined where
 // the error is largest over the whole interval (with Richardson's
