@@ -158,6 +158,8 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
                    PlaneCounts* counts) {
   ProgramState& s = state();
   std::vector<cplx>& pts = s.fspts;
+  std::vector<cplx>& coefs = s.fspcoef;
+  std::vector<double>& us = s.fspu;
   std::vector<PlaneSeg>& segs = s.fspsegs;
   std::vector<int>&tips = s.fsptips, &curves = s.fspcurves, &from_vertex = s.fspfrom;
   std::vector<double>& heights = s.fspheights;
@@ -169,19 +171,26 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
   tips.clear();
   curves.clear();
   from_vertex.clear();
+  coefs.clear();
+  us.clear();
   heights.clear();
   Level lv{b, zeta0, 1 / (rho * rho), 1 / rho};
 
   // A curve of the boundary, z(s) and z'(s) for s in [0, 1], as a polyline of
   // nsub segments with a vertex added where Im z' changes sign (a turning
   // point, refined below).
-  auto add_curve = [&](int nseg, auto&& curve) {
+  // coef: z(s) as a polynomial of degree 5 (its coefficients from s^0 up),
+  // which the lines' crossings are refined on.
+  auto add_curve = [&](int nseg, const cplx* coef, auto&& curve) {
     cplx zp, dp;
     curve(0.0, zp, dp);
     int last = static_cast<int>(pts.size());
+    const int id = static_cast<int>(curves.size());
     curves.push_back(last);
     from_vertex.push_back(-1);
+    coefs.insert(coefs.end(), coef, coef + 6);
     pts.push_back(zp);
+    us.push_back(0);
     for (int i = 1; i <= nseg; ++i) {
       const double si = static_cast<double>(i) / nseg;
       cplx zi, di;
@@ -191,14 +200,16 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
         cplx zm, dm;
         curve(std::isfinite(sm) ? sm : si - 0.5 / nseg, zm, dm);
         pts.push_back(zm);
+        us.push_back(std::isfinite(sm) ? sm : si - 0.5 / nseg);
         const int k = static_cast<int>(pts.size()) - 1;
         tips.push_back(k);
-        segs.push_back({last, k});
+        segs.push_back({last, k, id});
         last = k;
       }
       pts.push_back(zi);
+      us.push_back(si);
       const int k = static_cast<int>(pts.size()) - 1;
-      segs.push_back({last, k});
+      segs.push_back({last, k, id});
       last = k;
       dp = di;
     }
@@ -243,7 +254,9 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
         const cplx c2 = 3.0 * dz - 2.0 * ta - tb, c3 = ta + tb - 2.0 * dz;
         const cplx p = (0.5 * h * h) * n.t2[jj] - c2;
         const cplx q = (0.5 * h * h) * x.t2[kx] - c2 - 3.0 * c3 - p;
-        add_curve(track_segments(ta, dz, tb), [&](double u, cplx& z, cplx& d) {
+        // z = za + ta u + c2 u^2 + c3 u^3 + u^2 (1 - u)^2 (p + q u).
+        const cplx coef[6] = {za, ta, c2 + p, c3 + q - 2.0 * p, p - 2.0 * q, q};
+        add_curve(track_segments(ta, dz, tb), coef, [&](double u, cplx& z, cplx& d) {
           const double u2 = u * u, v = 1 - u;
           const double a = u2 * v * v;  // u^2 (1-u)^2
           const double da = 2 * u - 6 * u2 + 4 * u2 * u;
@@ -278,13 +291,16 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
         const double sn = std::sqrt(s2);
         const cplx a = dz / (2 * sn), bb = (0.5 * dir) * (ti + tj);
         const cplx c = 0.5 * (zi + zj) - bb * s2;
-        add_curve(nsub, [&](double u, cplx& z, cplx& d) {
+        const cplx coef[6] = {
+            c + sn * a + s2 * bb, -2.0 * sn * a - 4.0 * s2 * bb, 4.0 * s2 * bb, 0.0, 0.0, 0.0};
+        add_curve(nsub, coef, [&](double u, cplx& z, cplx& d) {
           const double sg = sn * (1 - 2 * u);
           z = c + sg * (a + sg * bb);
           d = -2 * sn * (a + 2 * sg * bb);
         });
       } else {
-        add_curve(nsub, [&](double u, cplx& z, cplx& d) {
+        const cplx coef[6] = {zi, zj - zi, 0.0, 0.0, 0.0, 0.0};
+        add_curve(nsub, coef, [&](double u, cplx& z, cplx& d) {
           z = zi + u * (zj - zi);
           d = zj - zi;
         });
@@ -368,13 +384,6 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
       for (int k = 1; k < nfineheight; ++k) {
         const double phi = 0.5 * dpi * (1 - std::cos(dpi * k / nfineheight));
         ycos[k] = 0.5 * (1 - std::cos(phi));
-        // The middle line is moved off the panel's middle by 1e-9 of its
-        // height: a disk centred on the lens's axis has images symmetric
-        // about it and limb points on it, whose several curves' vertices lie
-        // on the axis to rounding only, and a line between them would cross
-        // the boundary an odd number of times. The rule's error grows by
-        // about 1e-9 of the panel's integral.
-        if (2 * k == nfineheight) ycos[k] += 1e-9;
         for (int l = 0; l <= maxheightlevel; ++l) {
           const int n = 2 << l, step = nfineheight / n;
           yw[l][k] = 0;
@@ -458,6 +467,30 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
     sl *= p.yb - p.ya;
   };
 
+  // Where the segment from p to q crosses the line Y = y: on the polyline,
+  // then by a Newton step in the curve's parameter on its polynomial, whose
+  // crossing lies closer to u = 1 than the segment's (by the segment's
+  // sagitta): the chords' ends then take one forward map less where that
+  // brings them within endconverged. The segment's where the step leaves
+  // the segment's span of the parameter (beside a turning point moved onto
+  // u = 1 itself).
+  auto crossing = [&](const PlaneSeg& sg, cplx p, cplx q, double y) {
+    const double f = (y - p.imag()) / (q.imag() - p.imag());
+    const double xl = p.real() + f * (q.real() - p.real());
+    const double ua = us[sg.p], ub = us[sg.q];
+    double u = ua + f * (ub - ua);
+    const cplx* c = coefs.data() + 6 * sg.curve;
+    for (int it = 0; it < 2; ++it) {
+      const cplx z = c[0] + u * (c[1] + u * (c[2] + u * (c[3] + u * (c[4] + u * c[5]))));
+      const cplx d = c[1] + u * (2.0 * c[2] + u * (3.0 * c[3] + u * (4.0 * c[4] + u * 5.0 * c[5])));
+      if (!(std::fabs(d.imag()) > 0)) return xl;
+      u -= (z.imag() - y) / d.imag();
+      if (!(u >= std::min(ua, ub) && u <= std::max(ua, ub))) return xl;
+    }
+    const cplx z = c[0] + u * (c[1] + u * (c[2] + u * (c[3] + u * (c[4] + u * c[5]))));
+    return z.real();
+  };
+
   // One round: the lines of the next level of every panel not yet settled.
   // False where a step fails or a line's chords are not its panel's (then
   // nmissed > 0).
@@ -511,9 +544,7 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
     for (const PlaneSeg& sg : segs) {
       const cplx p = pts[sg.p], q = pts[sg.q];
       const int lo = std::min(pos[sg.p], pos[sg.q]), hi = std::max(pos[sg.p], pos[sg.q]);
-      for (int i = lo; i < hi; ++i)
-        cross[fill[i]++] =
-            p.real() + (hy[i] - p.imag()) / (q.imag() - p.imag()) * (q.real() - p.real());
+      for (int i = lo; i < hi; ++i) cross[fill[i]++] = crossing(sg, p, q, hy[i]);
     }
 
     for (int i = 0; i < nnode; ++i) {

@@ -37,6 +37,7 @@ struct ContourNode {
 // in fspts (0-based, as the work lists below are).
 struct PlaneSeg {
   int p = 0, q = 0;
+  int curve = 0;  // the curve it belongs to (index into fspcurves)
 };
 
 // A panel of the image-plane profile's heights, ya to yb, and what its lines
@@ -78,6 +79,8 @@ struct FiniteState {
   std::vector<PlaneSeg> fspsegs;               // its segments
   std::vector<int> fsptips;                    // vertices near a turning point of the boundary
   std::vector<int> fspcurves;                  // first vertex of each curve
+  std::vector<std::complex<double>> fspcoef;   // ... its polynomial's coefficients, 6 each
+  std::vector<double> fspu;                    // each vertex's parameter on its curve
   std::vector<int> fspfrom;                    // ... the vertex it starts at (-1: none before it)
   std::vector<double> fspheights;              // panel boundaries, ascending
   std::vector<double> fsphy;                   // heights of a round's lines, ascending
