@@ -13,7 +13,9 @@
 // the uniform-disk contours per point the approximation did not serve; nodes,
 // the limb points per contour; plane, the share of the darkened disks summed
 // over their profile whose profile the image plane integrated (the others by
-// annuli).
+// annuli); pmaps and plines, the forward maps of the lens and the lines of
+// heights the image plane took per such disk (those it could not serve
+// included).
 // BM_fs_full: 1000 disks of rho = 1e-3 centred on the caustic of the first
 // lens, where every point needs the contour.
 // BM_fspl/<range>/<c code>: the point lens; range 0: u uniform in [0, 5 rho]
@@ -138,6 +140,8 @@ void run_track(benchmark::State& state, const Track& t, float rho, float c) {
   state.counters["contours"] = full > 0 ? static_cast<double>(s.nfscontour) / full : 0;
   const auto profiles = static_cast<double>(s.nfsplane + s.nfsannuli);
   state.counters["plane"] = profiles > 0 ? static_cast<double>(s.nfsplane) / profiles : 0;
+  state.counters["pmaps"] = profiles > 0 ? static_cast<double>(s.nfsplanemaps) / profiles : 0;
+  state.counters["plines"] = profiles > 0 ? static_cast<double>(s.nfsplanelines) / profiles : 0;
   state.counters["nodes"] =
       s.nfscontour > 0 ? static_cast<double>(s.nfsnodes) / static_cast<double>(s.nfscontour) : 0;
 }

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "core/state.h"
-#include "numeric/quadrature.h"
 
 namespace zolka {
 
@@ -15,9 +14,25 @@ namespace {
 constexpr double dpi = 3.14159265358979323846;
 constexpr double dtwopi = 2 * dpi;
 constexpr double eps = std::numeric_limits<double>::epsilon();
-constexpr int nsub = 8;             // polyline segments per arc of an image track that turns
-constexpr int nheight = 16;         // Gauss-Legendre nodes per panel of heights
-constexpr int nchord = 8;           // Gauss nodes per chord
+constexpr int nsub = 8;            // polyline segments per arc of an image track that turns
+constexpr int maxheightlevel = 5;  // a panel's finest rule has 2^(l+1) - 1 = 63 lines
+constexpr int nfineheight = 64;    // 2^(maxheightlevel + 1)
+constexpr int nchordlevel = 5;     // a chord's rules have 1, 3, 7 and 15 nodes
+constexpr int nfinechord = 32;     // 2^nchordlevel
+// A panel's rule at level l settles when its integrals moved less than
+// panelshare[l] times tol (of the images' area) from the level before. Over
+// the scan disks' 3242 panels the 15-line rule so taken (97 % of them) was
+// within 5e-7 of the 63-line one, the 7-line one within 7e-6, the 31-line one
+// within 2e-7.
+constexpr double panelshare[maxheightlevel + 1] = {0, 0, 1, 1, 0.1, 1};
+// The level a panel's rule starts at (15 lines), compared with the one below:
+// fewer rounds of lines (each forms the crossings afresh) cost more than the
+// 7-line rule's rare successes save.
+constexpr int startlevel = 3;
+constexpr int maxsplit = 3;  // times a panel may be halved
+// A chord's rule settles when its integral (over t in [-1, 1]) moves less than
+// this times tol from one level to the next.
+constexpr double chordshare[nchordlevel] = {0, 1, 1, 0.1, 1};
 constexpr int newtonmax = 16;       // Newton steps for a chord's end or a turning point
 constexpr double converged = 1e-9;  // Newton step, relative to rho, taken as converged (the
                                     // next would be below 1e-16 of it)
@@ -143,29 +158,39 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
                    PlaneCounts* counts) {
   ProgramState& s = state();
   std::vector<cplx>& pts = s.fspts;
+  std::vector<cplx>& coefs = s.fspcoef;
+  std::vector<double>& us = s.fspu;
   std::vector<PlaneSeg>& segs = s.fspsegs;
-  std::vector<int>&tips = s.fsptips, &curves = s.fspcurves;
+  std::vector<int>&tips = s.fsptips, &curves = s.fspcurves, &from_vertex = s.fspfrom;
   std::vector<double>& heights = s.fspheights;
-  std::vector<double>&hy = s.fsphy, &hw = s.fsphw, &cross = s.fspcross;
+  std::vector<double>&hy = s.fsphy, &cross = s.fspcross;
   std::vector<int>&pos = s.fsppos, &first = s.fspfirst, &fill = s.fspfill;
-  std::vector<std::pair<double, double>>&ends = s.fspends, &last = s.fsplast;
-  double lasty = 0;
+  std::vector<std::pair<double, double>>& ends = s.fspends;
   pts.clear();
   segs.clear();
   tips.clear();
   curves.clear();
+  from_vertex.clear();
+  coefs.clear();
+  us.clear();
   heights.clear();
   Level lv{b, zeta0, 1 / (rho * rho), 1 / rho};
 
   // A curve of the boundary, z(s) and z'(s) for s in [0, 1], as a polyline of
   // nsub segments with a vertex added where Im z' changes sign (a turning
   // point, refined below).
-  auto add_curve = [&](int nseg, auto&& curve) {
+  // coef: z(s) as a polynomial of degree 5 (its coefficients from s^0 up),
+  // which the lines' crossings are refined on.
+  auto add_curve = [&](int nseg, const cplx* coef, auto&& curve) {
     cplx zp, dp;
     curve(0.0, zp, dp);
     int last = static_cast<int>(pts.size());
+    const int id = static_cast<int>(curves.size());
     curves.push_back(last);
+    from_vertex.push_back(-1);
+    coefs.insert(coefs.end(), coef, coef + 6);
     pts.push_back(zp);
+    us.push_back(0);
     for (int i = 1; i <= nseg; ++i) {
       const double si = static_cast<double>(i) / nseg;
       cplx zi, di;
@@ -175,14 +200,16 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
         cplx zm, dm;
         curve(std::isfinite(sm) ? sm : si - 0.5 / nseg, zm, dm);
         pts.push_back(zm);
+        us.push_back(std::isfinite(sm) ? sm : si - 0.5 / nseg);
         const int k = static_cast<int>(pts.size()) - 1;
         tips.push_back(k);
-        segs.push_back({last, k});
+        segs.push_back({last, k, id});
         last = k;
       }
       pts.push_back(zi);
+      us.push_back(si);
       const int k = static_cast<int>(pts.size()) - 1;
-      segs.push_back({last, k});
+      segs.push_back({last, k, id});
       last = k;
       dp = di;
     }
@@ -190,11 +217,31 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
 
   // The boundary from the contour's arcs: each image track's quintic Hermite
   // curve, and the parabola of each join.
+  // Where the curves meet, they share their vertex exactly (the formulas
+  // give the tracks' ends to rounding only): a line between two copies of
+  // one point would cross the boundary an odd number of times. trackend[j]: the
+  // vertex the boundary reached at root j of the node at hand (-1: none);
+  // trackstart[j], the first node's.
+  int trackend[5], trackstart[5], nextend[5];
+  std::fill(trackend, trackend + 5, -1);
+  std::fill(trackstart, trackstart + 5, -1);
+  // The curve just added trackstart at vertex v (if v >= 0): its first vertex
+  // becomes that one.
+  auto join_start = [&](int v) {
+    if (v < 0) return;
+    pts[curves.back()] = pts[v];
+    from_vertex.back() = v;
+  };
+  auto join_end = [&](int v) {
+    if (v >= 0) pts.back() = pts[v];
+  };
   int k = 1;
   int guard = 0;
   do {
     const ContourNode& n = s.fsnode_i(k);
     const ContourNode& x = s.fsnode_i(n.next);
+    const bool closing = n.next == 1;
+    std::fill(nextend, nextend + 5, -1);
     double h = x.psi - n.psi;
     if (h <= 0) h += dtwopi;
     int gone[5], ngone = 0, born[5], nborn = 0;
@@ -207,13 +254,19 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
         const cplx c2 = 3.0 * dz - 2.0 * ta - tb, c3 = ta + tb - 2.0 * dz;
         const cplx p = (0.5 * h * h) * n.t2[jj] - c2;
         const cplx q = (0.5 * h * h) * x.t2[kx] - c2 - 3.0 * c3 - p;
-        add_curve(track_segments(ta, dz, tb), [&](double u, cplx& z, cplx& d) {
+        // z = za + ta u + c2 u^2 + c3 u^3 + u^2 (1 - u)^2 (p + q u).
+        const cplx coef[6] = {za, ta, c2 + p, c3 + q - 2.0 * p, p - 2.0 * q, q};
+        add_curve(track_segments(ta, dz, tb), coef, [&](double u, cplx& z, cplx& d) {
           const double u2 = u * u, v = 1 - u;
           const double a = u2 * v * v;  // u^2 (1-u)^2
           const double da = 2 * u - 6 * u2 + 4 * u2 * u;
           z = za + u * (ta + u * (c2 + u * c3)) + a * (p + u * q);
           d = ta + u * (2.0 * c2 + 3.0 * u * c3) + da * (p + u * q) + a * q;
         });
+        if (k == 1) trackstart[jj] = curves.back();
+        join_start(trackend[jj]);
+        if (closing) join_end(trackstart[kx]);
+        nextend[kx] = static_cast<int>(pts.size()) - 1;
       } else if (ia) {
         gone[ngone++] = jj;
       } else if (ib) {
@@ -238,18 +291,41 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
         const double sn = std::sqrt(s2);
         const cplx a = dz / (2 * sn), bb = (0.5 * dir) * (ti + tj);
         const cplx c = 0.5 * (zi + zj) - bb * s2;
-        add_curve(nsub, [&](double u, cplx& z, cplx& d) {
+        const cplx coef[6] = {
+            c + sn * a + s2 * bb, -2.0 * sn * a - 4.0 * s2 * bb, 4.0 * s2 * bb, 0.0, 0.0, 0.0};
+        add_curve(nsub, coef, [&](double u, cplx& z, cplx& d) {
           const double sg = sn * (1 - 2 * u);
           z = c + sg * (a + sg * bb);
           d = -2 * sn * (a + 2 * sg * bb);
         });
       } else {
-        add_curve(nsub, [&](double u, cplx& z, cplx& d) {
+        const cplx coef[6] = {zi, zj - zi, 0.0, 0.0, 0.0, 0.0};
+        add_curve(nsub, coef, [&](double u, cplx& z, cplx& d) {
           z = zi + u * (zj - zi);
           d = zj - zi;
         });
       }
+      if (pass == 0) {
+        // From the end of track list[0] to the end of track list[1] (at the
+        // first node: the ends the last arcs close onto).
+        join_start(trackend[list[0]]);
+        join_end(trackend[list[1]]);
+        if (k == 1) {
+          trackstart[list[0]] = curves.back();
+          trackstart[list[1]] = static_cast<int>(pts.size()) - 1;
+        }
+      } else {
+        // Two tracks start at its ends (at the first node: none; the last
+        // arcs close the boundary onto the first node's trackstart).
+        if (closing) {
+          join_start(trackstart[list[0]]);
+          join_end(trackstart[list[1]]);
+        }
+        nextend[list[0]] = curves.back();
+        nextend[list[1]] = static_cast<int>(pts.size()) - 1;
+      }
     }
+    std::copy(nextend, nextend + 5, trackend);
     k = n.next;
     if (++guard > s.fsnode_i.size()) return false;
   } while (k != 1);
@@ -289,62 +365,168 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
     heights.resize(m);
   }
 
-  constexpr int ny = nheight, nc = nchord;
-  // The rules, formed once: Gauss-Legendre in phi on [0, pi] (its nodes'
-  // 1 - cos phi and sin phi), and the chord's Gauss rule for the weight
-  // sqrt(1 - t^2) (nodes cos(theta_i), weights pi/(nc+1) sin(theta_i)^2, of
-  // which one sin(theta_i) goes to the integrand sqrt(1 - u) = sqrt(1 - t^2) g).
+  // The rules, formed once. Heights: in phi on [0, pi] (y = ya + (yb - ya)(1 -
+  // cos phi)/2) the lines' integrand vanishes at both ends and is analytic,
+  // and Clenshaw-Curtis rules in phi (phi = pi (1 - cos theta)/2, theta at
+  // multiples of pi/N) nest: level l (N = 2^(l+1)) has the 2^(l+1) - 1
+  // interior nodes of level l - 1 and as many new ones, its ends' values
+  // being zero. Kept on the finest level's indices k (theta = k pi/64):
+  // ycos[k] = (1 - cos phi)/2 and yw[l][k] the weight of node k at level l,
+  // with dy/dphi = (yb - ya) sin(phi)/2 in it. Chords: the Gauss rules for the
+  // weight sqrt(1 - t^2) have nodes cos(k pi/(n+1)), which nest for n = 1, 3,
+  // 7, 15; ct[k] = cos(k pi/16) and cw[l][k] = pi/2^(l+1) sin(k pi/16) (of
+  // which one sin goes to the integrand sqrt(1 - u) = sqrt(1 - t^2) g).
   struct Rules {
-    double ycos[ny], ywt[ny], cs[nc], cw[nc];
+    double ycos[nfineheight], yw[maxheightlevel + 1][nfineheight];
+    double ct[nfinechord], cw[nchordlevel][nfinechord];
+    double chordtol[nchordlevel];
     Rules() {
-      double gx[ny], gw[ny];
-      gauss_legendre(ny, gx, gw);
-      for (int i = 0; i < ny; ++i) {
-        const double phi = 0.5 * dpi * (gx[i] + 1);
-        ycos[i] = 0.5 * (1 - std::cos(phi));
-        ywt[i] = gw[i] * 0.25 * dpi * std::sin(phi);
+      for (int k = 1; k < nfineheight; ++k) {
+        const double phi = 0.5 * dpi * (1 - std::cos(dpi * k / nfineheight));
+        ycos[k] = 0.5 * (1 - std::cos(phi));
+        for (int l = 0; l <= maxheightlevel; ++l) {
+          const int n = 2 << l, step = nfineheight / n;
+          yw[l][k] = 0;
+          if (k % step != 0) continue;
+          // Clenshaw-Curtis weight of node j on [-1, 1], N = n intervals.
+          const int jj = k / step;
+          double w = 1;
+          for (int m = 1; m <= n / 2; ++m)
+            w -= (m == n / 2 ? 1.0 : 2.0) / (4.0 * m * m - 1) * std::cos(2.0 * m * jj * dpi / n);
+          w *= 2.0 / n;
+          yw[l][k] = w * 0.5 * dpi * 0.5 * std::sin(phi);
+        }
       }
-      for (int i = 1; i <= nc; ++i) {
-        const double th = dpi * i / (nc + 1);
-        cs[i - 1] = std::cos(th);
-        cw[i - 1] = dpi / (nc + 1) * std::sin(th);
+      for (int k = 1; k < nfinechord; ++k) {
+        ct[k] = std::cos(dpi * k / nfinechord);
+        for (int l = 0; l < nchordlevel; ++l) {
+          const int step = nfinechord >> (l + 1);
+          cw[l][k] = k % step == 0 ? dpi / (2 << l) * std::sin(dpi * k / nfinechord) : 0;
+        }
       }
+      for (int l = 0; l < nchordlevel; ++l) chordtol[l] = chordshare[l];
     }
   };
   static const Rules rules;
-  const double* cs = rules.cs;
-  const double* cw = rules.cw;
-  double sum = 0, area = 0;
-  long long nchords_done = 0, npanel = 0;
+  const double disk = dpi * rho * rho, target = disk * au;
+  std::vector<PlanePanel>& panels = s.fsppanels;
+  std::vector<std::pair<double, double>>& firstends = s.fspfirstends;
+  std::vector<int>& owner = s.fspowner;
+  std::vector<int>& fine = s.fspfine;
+  double sum = 0, area = 0, chorderr = 0;
+  long long nchords_done = 0, nlines = 0;
   cplx missed[2];  // where a turning point lies that no panel boundary holds
   int nmissed = 0;
-  // The integrals over the panels between the heights; false where a step
-  // fails or a node's chords are not those of its panel (then nmissed > 0).
-  auto integrate = [&]() -> bool {
-    // The heights of all panels' nodes, ascending, with their weights; each
-    // segment of the polyline is handed to the nodes between its ends' heights
-    // (found by walking from the vertex before, as the polyline's vertices come
-    // in order along each curve), so a node sees only the segments it crosses.
-    const int npanels = static_cast<int>(heights.size()) - 1;
-    const int nnode = npanels * ny;
-    hy.resize(nnode);
-    hw.resize(nnode);
-    for (int pk = 0; pk < npanels; ++pk) {
-      const double ya = heights[pk], yb = heights[pk + 1];
-      for (int i = 0; i < ny; ++i) {
-        hy[pk * ny + i] = ya + (yb - ya) * rules.ycos[i];
-        hw[pk * ny + i] = (yb - ya) * rules.ywt[i];
+
+  // The chord from mid - half to mid + half on the line Y = y: its integral
+  // int sqrt(1 - u) dt over t in [-1, 1] (x = mid + half t) by the nested
+  // Gauss rules for the weight sqrt(1 - t^2), in q. A level is taken when it
+  // moved from the one before by less than its chordshare of tol: over the
+  // scan disks' 2e5 chords the 3-node rule so taken (86 % of them) was
+  // within 1e-6 of the 31-node one, the 7-node rule within 2e-6. The finest
+  // rule is taken as it is, with the last move as its error estimate in qerr
+  // (0 otherwise); the caller bounds their sum. False where u exceeds 1
+  // within the chord (two chords taken as one).
+  auto chord = [&](double mid, double half, double y, double& q, double& qerr) -> bool {
+    double v[nfinechord];
+    const double limit = 1 + 32 * eps * (1 + std::fabs(mid) + std::fabs(y)) * lv.irho;
+    double prev = 0;
+    for (int l = 0; l < nchordlevel; ++l) {
+      const int step = nfinechord >> (l + 1);
+      for (int k = step; k < nfinechord; k += 2 * step) {
+        const double u = lv.value(cplx(mid + half * rules.ct[k], y));
+        if (!(u < limit)) return false;
+        v[k] = std::sqrt(std::max(0.0, 1 - u));
+      }
+      double ql = 0;
+      for (int k = step; k < nfinechord; k += step) ql += rules.cw[l][k] * v[k];
+      q = ql;
+      qerr = std::fabs(ql - prev);
+      if (l > 0 && qerr <= rules.chordtol[l] * tol) {
+        qerr = 0;
+        return true;
+      }
+      prev = ql;
+    }
+    return true;
+  };
+
+  // A panel's next level: the first round forms startlevel and the one below
+  // it at once (the first estimate compares them).
+  auto next_level = [](const PlanePanel& p) { return p.level < 0 ? startlevel : p.level + 1; };
+  // A panel's integrals by its rule at level l, from the lines it has formed.
+  auto panel_level = [&](const PlanePanel& p, int l, double& a, double& sl) {
+    const int step = nfineheight >> (l + 1);
+    a = 0;
+    sl = 0;
+    for (int k = step; k < nfineheight; k += step) {
+      a += rules.yw[l][k] * p.la[k];
+      sl += rules.yw[l][k] * p.ls[k];
+    }
+    a *= p.yb - p.ya;
+    sl *= p.yb - p.ya;
+  };
+
+  // Where the segment from p to q crosses the line Y = y: on the polyline,
+  // then by a Newton step in the curve's parameter on its polynomial, whose
+  // crossing lies closer to u = 1 than the segment's (by the segment's
+  // sagitta): the chords' ends then take one forward map less where that
+  // brings them within endconverged. The segment's where the step leaves
+  // the segment's span of the parameter (beside a turning point moved onto
+  // u = 1 itself).
+  auto crossing = [&](const PlaneSeg& sg, cplx p, cplx q, double y) {
+    const double f = (y - p.imag()) / (q.imag() - p.imag());
+    const double xl = p.real() + f * (q.real() - p.real());
+    const double ua = us[sg.p], ub = us[sg.q];
+    double u = ua + f * (ub - ua);
+    const cplx* c = coefs.data() + 6 * sg.curve;
+    for (int it = 0; it < 2; ++it) {
+      const cplx z = c[0] + u * (c[1] + u * (c[2] + u * (c[3] + u * (c[4] + u * c[5]))));
+      const cplx d = c[1] + u * (2.0 * c[2] + u * (3.0 * c[3] + u * (4.0 * c[4] + u * 5.0 * c[5])));
+      if (!(std::fabs(d.imag()) > 0)) return xl;
+      u -= (z.imag() - y) / d.imag();
+      if (!(u >= std::min(ua, ub) && u <= std::max(ua, ub))) return xl;
+    }
+    const cplx z = c[0] + u * (c[1] + u * (c[2] + u * (c[3] + u * (c[4] + u * c[5]))));
+    return z.real();
+  };
+
+  // One round: the lines of the next level of every panel not yet settled.
+  // False where a step fails or a line's chords are not its panel's (then
+  // nmissed > 0).
+  auto round = [&]() -> bool {
+    hy.clear();
+    owner.clear();
+    fine.clear();
+    for (int pk = 0; pk < static_cast<int>(panels.size()); ++pk) {
+      PlanePanel& p = panels[pk];
+      if (p.done) continue;
+      // The lines of the panel's next level it has not formed yet.
+      const int step = nfineheight >> (next_level(p) + 1);
+      const int have = p.level < 0 ? nfineheight : nfineheight >> (p.level + 1);
+      for (int k = step; k < nfineheight; k += step) {
+        if (k % have == 0) continue;
+        hy.push_back(p.ya + (p.yb - p.ya) * rules.ycos[k]);
+        owner.push_back(pk);
+        fine.push_back(k);
       }
     }
-    // pos[v]: the nodes below vertex v (searched at each curve's first vertex).
+    const int nnode = static_cast<int>(hy.size());
+    if (nnode == 0) return true;
+    // Each segment of the polyline is handed to the lines between its ends'
+    // heights (found by walking from the vertex before, as the polyline's
+    // vertices come in order along each curve; a curve starts where the
+    // vertex it joins lies), so a line sees only the segments it crosses.
     pos.resize(pts.size());
     int at = 0;
     size_t next_curve = 0;
     for (size_t v = 0; v < pts.size(); ++v) {
       const double y = pts[v].imag();
       if (next_curve < curves.size() && curves[next_curve] == static_cast<int>(v)) {
-        ++next_curve;
-        at = static_cast<int>(std::lower_bound(hy.begin(), hy.begin() + nnode, y) - hy.begin());
+        const int from = from_vertex[next_curve++];
+        at = from >= 0 ? pos[from]
+                       : static_cast<int>(std::lower_bound(hy.begin(), hy.begin() + nnode, y) -
+                                          hy.begin());
       } else {
         while (at > 0 && hy[at - 1] >= y) --at;
         while (at < nnode && hy[at] < y) ++at;
@@ -362,81 +544,162 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
     for (const PlaneSeg& sg : segs) {
       const cplx p = pts[sg.p], q = pts[sg.q];
       const int lo = std::min(pos[sg.p], pos[sg.q]), hi = std::max(pos[sg.p], pos[sg.q]);
-      for (int i = lo; i < hi; ++i)
-        cross[fill[i]++] =
-            p.real() + (hy[i] - p.imag()) / (q.imag() - p.imag()) * (q.real() - p.real());
+      for (int i = lo; i < hi; ++i) cross[fill[i]++] = crossing(sg, p, q, hy[i]);
     }
 
-    sum = 0;
-    area = 0;
+    for (int i = 0; i < nnode; ++i) {
+      PlanePanel& p = panels[owner[i]];
+      const double y = hy[i];
+      ends.clear();
+      for (int c = first[i]; c < first[i + 1]; ++c) {
+        double x = cross[c];
+        double slope = 0;
+        if (!chord_end(lv, y, x, slope, endreach * seg, endconverged * rho)) return false;
+        ends.emplace_back(x, slope);
+      }
+      std::sort(ends.begin(), ends.end());
+      if (ends.size() % 2 != 0) return false;
+      const int nch = static_cast<int>(ends.size() / 2);
+      if (p.nch < 0) {
+        p.nch = nch;
+        p.endsy = y;
+        p.endsat = static_cast<int>(firstends.size());
+        firstends.insert(firstends.end(), ends.begin(), ends.end());
+      } else if (nch != p.nch) {
+        // A turning point within the panel: where a chord appeared, or one
+        // split in two, the narrowest chord and the narrowest gap between
+        // chords of the line with more lie beside it.
+        const bool here = nch > p.nch;
+        const std::pair<double, double>* more = here ? ends.data() : firstends.data() + p.endsat;
+        const int nmore = 2 * (here ? nch : p.nch);
+        const double ym = here ? y : p.endsy;
+        double wide = 1e300, gap = 1e300;
+        for (int c = 0; c + 1 < nmore; ++c) {
+          const double w = more[c + 1].first - more[c].first;
+          const cplx mid(0.5 * (more[c].first + more[c + 1].first), ym);
+          if (c % 2 == 0 && w < wide) {
+            wide = w;
+            missed[0] = mid;
+          } else if (c % 2 == 1 && w < gap) {
+            gap = w;
+            missed[1] = mid;
+          }
+        }
+        nmissed = gap < 1e300 ? 2 : 1;
+        return false;
+      }
+      // The line's weight at the level it enters (its later levels' weights
+      // are smaller).
+      const double wline = (p.yb - p.ya) * rules.yw[next_level(p)][fine[i]];
+      double la = 0, ls = 0;
+      for (int c = 0; c < nch; ++c) {
+        const double xa = ends[2 * c].first, xb = ends[2 * c + 1].first;
+        // A chord thinner than thin (beside a turning point, where its ends'
+        // slopes are at rounding) holds nothing of either integral.
+        if (xb - xa < thin * rho) continue;
+        if (!(ends[2 * c].second < 0 && ends[2 * c + 1].second > 0)) return false;
+        const double half = 0.5 * (xb - xa);
+        double q = 0, qerr = 0;
+        if (!chord(0.5 * (xa + xb), half, y, q, qerr)) return false;
+        ls += half * q;
+        chorderr += wline * half * qerr;
+        la += 2 * half;
+        ++nchords_done;
+      }
+      ++nlines;
+      p.la[fine[i]] = la;
+      p.ls[fine[i]] = ls;
+    }
+    // The panels' integrals at their new level, and whether they settled. A
+    // panel whose 31-line rule has not (its lines' integrand changes within
+    // it on a scale its rule's nodes do not resolve: beside a mass, where
+    // the images are small and bent, or two turning points close together)
+    // is split in two, each half taking its rules afresh, up to maxsplit
+    // times; the 63-line rule is its last resort.
+    const int npanels = static_cast<int>(panels.size());
+    bool split = false;
     for (int pk = 0; pk < npanels; ++pk) {
-      if (first[pk * ny + ny] == first[pk * ny]) continue;  // no image at these heights
+      PlanePanel& p = panels[pk];
+      if (p.done) continue;
+      if (p.level < 0) panel_level(p, startlevel - 1, p.area, p.sum);
+      p.level = next_level(p);
+      double a = 0, sl = 0;
+      panel_level(p, p.level, a, sl);
+      const double ptol = panelshare[p.level] * tol * target;
+      if (std::fabs(a - p.area) <= ptol && std::fabs(sl - p.sum) <= ptol) {
+        p.done = true;
+      } else if (p.level == maxheightlevel - 1 && p.splits < maxsplit) {
+        PlanePanel half;
+        half.splits = ++p.splits;
+        half.ya = 0.5 * (p.ya + p.yb);
+        half.yb = p.yb;
+        p.yb = half.ya;
+        p.level = -1;
+        p.nch = -1;
+        panels.push_back(half);  // p is not used beyond this point
+        split = true;
+        continue;
+      } else if (p.level == maxheightlevel) {
+        return false;
+      }
+      p.area = a;
+      p.sum = sl;
+    }
+    // The rounds form their lines in ascending heights.
+    if (split)
+      std::sort(panels.begin(), panels.end(),
+                [](const PlanePanel& l, const PlanePanel& r) { return l.ya < r.ya; });
+    return true;
+  };
+
+  // The panels between the heights, each integrated to its tolerance; false
+  // where a step fails or a panel's chords change within it (then nmissed >
+  // 0) or a panel's rule does not settle.
+  auto integrate = [&]() -> bool {
+    panels.clear();
+    firstends.clear();
+    chorderr = 0;
+    for (size_t pk = 0; pk + 1 < heights.size(); ++pk) {
       // Two turning points at nearly one height (a limb tangent to the lens's
       // axis, which both images' boundaries touch) leave a sliver of a panel,
-      // whose nodes' chords are formed from rounding: its area is left out, and
-      // the area check bounds what that leaves out.
+      // whose lines' chords are formed from rounding: its area is left out,
+      // and the area check bounds what that leaves out.
       if (heights[pk + 1] - heights[pk] < sliver * rho) continue;
-      ++npanel;
-      int nchords = -1;
-      for (int i = pk * ny; i < pk * ny + ny; ++i) {
-        const double y = hy[i], wy = hw[i];
-        ends.clear();
-        for (int c = first[i]; c < first[i + 1]; ++c) {
-          double x = cross[c];
-          double slope = 0;
-          if (!chord_end(lv, y, x, slope, endreach * seg, endconverged * rho)) return false;
-          ends.emplace_back(x, slope);
-        }
-        std::sort(ends.begin(), ends.end());
-        if (ends.size() % 2 != 0) return false;
-        const int nch = static_cast<int>(ends.size() / 2);
-        if (nchords >= 0 && nch != nchords) {
-          // A turning point between this line and the one before: where a
-          // chord appeared, or one split in two, the narrowest chord and the
-          // narrowest gap between chords of the line with more lie beside it.
-          const auto& more = nch > nchords ? ends : last;
-          const double ym = nch > nchords ? y : lasty;
-          double wide = 1e300, gap = 1e300;
-          for (size_t c = 0; c + 1 < more.size(); ++c) {
-            const double w = more[c + 1].first - more[c].first;
-            const cplx mid(0.5 * (more[c].first + more[c + 1].first), ym);
-            if (c % 2 == 0 && w < wide) {
-              wide = w;
-              missed[0] = mid;
-            } else if (c % 2 == 1 && w < gap) {
-              gap = w;
-              missed[1] = mid;
-            }
-          }
-          nmissed = gap < 1e300 ? 2 : 1;
-          return false;
-        }
-        nchords = nch;
-        for (int c = 0; c < nch; ++c) {
-          const double xa = ends[2 * c].first, xb = ends[2 * c + 1].first;
-          // A chord thinner than thin (beside a turning point, where its ends'
-          // slopes are at rounding) holds nothing of either integral.
-          if (xb - xa < thin * rho) continue;
-          if (!(ends[2 * c].second < 0 && ends[2 * c + 1].second > 0)) return false;
-          const double mid = 0.5 * (xa + xb), half = 0.5 * (xb - xa);
-          double ci = 0;
-          for (int m = 0; m < nc; ++m) {
-            // u above 1 (beyond rounding) within a chord: two chords taken as one.
-            const double u = lv.value(cplx(mid + half * cs[m], y));
-            if (!(u < 1 + 32 * eps * (1 + std::fabs(mid) + std::fabs(y)) * lv.irho)) return false;
-            ci += cw[m] * std::sqrt(std::max(0.0, 1 - u));
-          }
-          sum += wy * half * ci;
-          area += wy * 2 * half;
-          ++nchords_done;
-        }
-        std::swap(ends, last);
-        lasty = y;
+      PlanePanel p;
+      p.ya = heights[pk];
+      p.yb = heights[pk + 1];
+      panels.push_back(p);
+    }
+    // Each round takes every unsettled panel a level up (a split panel's
+    // halves start afresh): a panel settles or fails within
+    // (maxheightlevel - startlevel + 1) (maxsplit + 1) rounds.
+    for (int r = 0; r < (maxheightlevel - startlevel + 1) * (maxsplit + 1); ++r) {
+      bool open = false;
+      for (const PlanePanel& p : panels) open = open || !p.done;
+      if (!open) break;
+      if (!round()) return false;
+    }
+    // The images' area must be the contour's: where it misses, every panel
+    // takes one level more.
+    for (int again = 0;; ++again) {
+      area = 0;
+      sum = 0;
+      for (const PlanePanel& p : panels) {
+        area += p.area;
+        sum += p.sum;
       }
+      if (std::fabs(area - target) <= 0.25 * tol * target || again == 2) break;
+      bool more = false;
+      for (PlanePanel& p : panels)
+        if (p.level < maxheightlevel) {
+          p.done = false;
+          more = true;
+        }
+      if (!more) break;
+      if (!round()) return false;
     }
     return true;
   };
-  const double disk = dpi * rho * rho;
   // Turning points the curves' estimates missed, found from the lines where
   // a panel's chords changed (twice at most).
   bool ok = false;
@@ -458,25 +721,17 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
     if (!added) break;
     std::sort(heights.begin(), heights.end());
   }
-  // A panel whose chords change faster than its rule resolves (beside a
-  // mass, where the images are small and bent) misses the area: every panel
-  // is halved, and both integrals are formed afresh on the halves, twice at
-  // most (over the scan disks a second halving serves 40 % of the disks the
-  // first left to the annuli, at about a plane's cost each against the
-  // annuli's three).
-  for (int halve = 0; halve < 2 && ok && !(std::fabs(area - disk * au) <= 0.25 * tol * disk * au);
-       ++halve) {
-    const size_t nh = heights.size();
-    for (size_t k = 0; k + 1 < nh; ++k) heights.push_back(0.5 * (heights[k] + heights[k + 1]));
-    std::sort(heights.begin(), heights.end());
-    ok = integrate();
-  }
+  s.nfsplanemaps += lv.maps;
+  s.nfsplanelines += nlines;
   if (counts) {
     counts->maps += lv.maps;
-    counts->panels += npanel;
+    counts->panels += static_cast<long long>(panels.size());
     counts->chords += nchords_done;
+    counts->lines += nlines;
   }
-  if (!ok || !(std::fabs(area - disk * au) <= 0.25 * tol * disk * au)) return false;
+  if (!ok || !(std::fabs(area - target) <= 0.25 * tol * target) ||
+      !(chorderr <= 0.25 * tol * target))
+    return false;
   j = sum / disk;
   return std::isfinite(j) && j > 0;
 }

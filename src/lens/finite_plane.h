@@ -15,18 +15,20 @@
 //
 // S is the integral over horizontal lines y = const of the chords' integrals
 // int sqrt(1 - u) dx. The chords' ends lie on u = 1, found by Newton's method
-// along the line from the traced boundary; each chord takes a Gauss rule for
-// the weight sqrt(1 - t^2) (the square root at the ends). The lines' integral
-// runs over panels between the heights where the boundary turns (its
-// horizontal tangents, found by Newton's method on u = 1, du/dX = 0), where
-// chords appear or vanish and the chords' integral starts linearly in the
-// height; in y = ya + (yb - ya)(1 - cos phi)/2 it is smooth in phi, as is the
-// chords' length (a square root at the panels' ends), and Gauss-Legendre
-// rules in phi take both. The chords' lengths integrate to the images' area,
-// which must equal the contour's pi rho^2 A_u: a check that every image and
-// chord was found and the panels' rule resolved them (where it misses, the
-// panels are halved once). Every line of a panel must cross as many chords,
-// each entering and leaving u = 1 with the right slope; otherwise, or where a
+// along the line from the traced boundary; each chord takes nested Gauss
+// rules for the weight sqrt(1 - t^2) (the square root at the ends), 3 nodes
+// where they agree with 1, up to 31 where the chord's profile needs them.
+// The lines' integral runs over panels between the heights where the
+// boundary turns (its horizontal tangents, found by Newton's method on
+// u = 1, du/dX = 0), where chords appear or vanish and the chords' integral
+// starts linearly in the height; in y = ya + (yb - ya)(1 - cos phi)/2 it is
+// smooth in phi, as is the chords' length (a square root at the panels'
+// ends), and nested Clenshaw-Curtis rules in phi take both, each panel
+// refined (or halved) until its two integrals settle. The chords' lengths
+// integrate to the images' area, which must equal the contour's pi rho^2 A_u:
+// a final check that every image and chord was found and the panels' rules
+// resolved them. Every line of a panel must cross as many chords, each
+// entering and leaving u = 1 with the right slope; otherwise, or where a
 // Newton step fails, the caller sums annuli.
 #pragma once
 
@@ -38,6 +40,7 @@ namespace zolka {
 struct PlaneCounts {
   long long maps = 0;    // forward maps of the lens evaluated
   long long panels = 0;  // panels of the height integral
+  long long lines = 0;   // lines of those panels
   long long chords = 0;  // chords integrated
 };
 
@@ -45,7 +48,9 @@ struct PlaneCounts {
 // the contour contour_disk has just formed for it (the thread's fsnode_i),
 // whose uniform magnification is au, to the relative tolerance tol. False
 // (j unset) when the images' geometry is not one the scheme handles, a step
-// fails, or the images' area misses pi rho^2 au by more than tol/4 of it.
+// fails, a panel's rules do not settle, the chords' rules' error estimates
+// sum beyond tol/4 of the images' area, or that area misses pi rho^2 au by
+// more than tol/4 of it.
 bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, double tol, double& j,
                    PlaneCounts* counts = nullptr);
 

@@ -46,6 +46,9 @@ TEST(FinitePlane, ServesDarkenedDisksAndFallsBackToAnnuli) {
       // must be halved twice before the chords' area meets the contour's.
       {"central caustic, images bent about the star", 1e-3, 0.9, 1e-2, 1, -0.00300300121,
        0.00499999989},
+      // Centred on the lens's axis: images symmetric about it, limb points
+      // and curves' joins on it, and a line of heights through them.
+      {"centred on the axis across the central caustic", 1e-3, 0.9, 3e-3, 1, -0.0015, 0},
       // Three images meet on the limb where it passes through the tip: no
       // contour of that limb is formed (a disk a millionth larger stands for
       // it), so no boundary of these images is known.

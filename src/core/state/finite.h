@@ -37,6 +37,22 @@ struct ContourNode {
 // in fspts (0-based, as the work lists below are).
 struct PlaneSeg {
   int p = 0, q = 0;
+  int curve = 0;  // the curve it belongs to (index into fspcurves)
+};
+
+// A panel of the image-plane profile's heights, ya to yb, and what its lines
+// gave: la and ls, each line's chords' length and integral, by the line's
+// index on the finest rule (1 to 63; level l uses every 2^(5-l)-th of them).
+struct PlanePanel {
+  double ya = 0, yb = 0;
+  int level = -1;            // the finest rule formed (-1: none yet)
+  bool done = false;         // its rule has settled
+  int splits = 0;            // halvings that made it
+  int nch = -1;              // chords each of its lines crosses (-1: no line yet)
+  int endsat = 0;            // its first line's chord ends in fspfirstends, from here
+  double endsy = 0;          // ... and that line's height
+  double area = 0, sum = 0;  // its integrals at that level
+  double la[64] = {}, ls[64] = {};
 };
 
 // One run of the caustic's points, with its bounding box (binary frame).
@@ -63,12 +79,17 @@ struct FiniteState {
   std::vector<PlaneSeg> fspsegs;               // its segments
   std::vector<int> fsptips;                    // vertices near a turning point of the boundary
   std::vector<int> fspcurves;                  // first vertex of each curve
+  std::vector<std::complex<double>> fspcoef;   // ... its polynomial's coefficients, 6 each
+  std::vector<double> fspu;                    // each vertex's parameter on its curve
+  std::vector<int> fspfrom;                    // ... the vertex it starts at (-1: none before it)
   std::vector<double> fspheights;              // panel boundaries, ascending
-  std::vector<double> fsphy, fsphw;            // heights and weights of the panels' lines
+  std::vector<double> fsphy;                   // heights of a round's lines, ascending
+  std::vector<int> fspowner, fspfine;          // ... their panels, and indices in its rule
+  std::vector<PlanePanel> fsppanels;           // the panels
   std::vector<double> fspcross;                // the polyline's crossings of each line, by line
   std::vector<int> fsppos, fspfirst, fspfill;  // the bucketing of those crossings
   std::vector<std::pair<double, double>> fspends,
-      fsplast;  // chord ends (x, u_x) of a line, the line before
+      fspfirstends;  // chord ends (x, u_x) of a line, each panel's first line
 
   // The caustic of the latest binary lens, kept while the lens stays the same.
   bool fscausticok = false;                 // fscaustic_i belongs to the lens below
@@ -92,6 +113,10 @@ struct FiniteState {
   long long nfsfailed = 0;    // magnifications that no method could form
   long long nfsplane = 0;     // darkened disks whose profile the image plane integrated
   long long nfsannuli = 0;    // ... summed over annuli (no contour of the limb, or it could not)
+
+  // What the image-plane profiles (nfsplane + nfsannuli of them) did.
+  long long nfsplanemaps = 0;   // forward maps of the lens they evaluated
+  long long nfsplanelines = 0;  // lines of heights they integrated
 };
 
 }  // namespace zolka
