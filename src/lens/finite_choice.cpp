@@ -34,7 +34,16 @@ constexpr double cuspwide = 0.3;      // ... keeps panels wider than this (in t)
 constexpr double kinkwide = 0.45;     // panels beside a kink are split down to this width (in t)
 constexpr double nudge = 1e-6;        // relative change of a radius whose contour cannot be formed
 constexpr double kinknudge = 1e-6;    // relative shrinking of the circles at the profile's kinks
-constexpr double planetol = 1e-4;     // the image plane's profile (its area checked to a quarter)
+constexpr double planetol = 1e-4;     // the image plane's profile
+// A darkened disk's limb is traced for the image plane's geometry (the
+// plane's own area, checked by its nested rules, is the uniform part), so to
+// a looser tolerance, the plane's area required to match the contour's value
+// to planematch: a guard against an image the plane did not integrate. On the
+// benchmark's darkened full contour the limb points fell from 78 to 63 and
+// the cost by 14 %; limbs traced at 1e-3 saved no more, as more disks
+// then went to the annuli.
+constexpr double darklimbtol = 2e-4;
+constexpr double planematch = 1.5e-4;
 
 // The caustic of the lens b: for each phase phi the critical points solve
 //   m1/(w - z1)^2 + m2/(w - z2)^2 = exp(i phi),  w = conj(z),
@@ -840,7 +849,8 @@ FsStatus disk_contour(const BinaryFrame& b, cplx zeta0, double rho, double c, do
   bool rough = false;
   int crossings = 0;
   bool traced = false;
-  const double limb = uniform_disk(b, zeta0, rho, rough, crossings, contourtol, &traced);
+  double limb =
+      uniform_disk(b, zeta0, rho, rough, crossings, c > 0 ? darklimbtol : contourtol, &traced);
   if (c == 0) {
     a = limb;
   } else {
@@ -863,10 +873,20 @@ FsStatus disk_contour(const BinaryFrame& b, cplx zeta0, double rho, double c, do
     // of the light-curve tracks near it and cost more than the plane where
     // they held.)
     double dark = 0;
-    if (traced && plane_profile(b, zeta0, rho, limb, planetol, dark)) {
+    // Where the plane serves, the images' area it integrated is the uniform
+    // part: over the scan disks its nested rules put it within a few 1e-6 of
+    // the references, where the contour at contourtol is within 2e-5. The
+    // annuli need the limb at the contour's full tolerance: it is traced
+    // again, as it was first.
+    double aplane = 0;
+    if (traced &&
+        plane_profile(b, zeta0, rho, limb, planetol, dark, nullptr, planematch, &aplane)) {
       ++s.nfsplane;
+      limb = aplane;
     } else {
       ++s.nfsannuli;
+      s.fsfirstimg = 0;
+      limb = uniform_disk(b, zeta0, rho, rough, crossings, contourtol, &traced);
       dark = darkened(b, zeta0, rho, limb, crossings, dist, multipole, tol, ringtol, rough);
     }
     a = ((1 - c) * limb + c * dark) / (1 - c / 3);

@@ -155,7 +155,8 @@ bool chord_end(Level& lv, double y, double& x, double& slope, double reach, doub
 }  // namespace
 
 bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, double tol, double& j,
-                   PlaneCounts* counts) {
+                   PlaneCounts* counts, double match, double* aplane) {
+  if (match < 0) match = 0.25 * tol;
   ProgramState& s = state();
   std::vector<cplx>& pts = s.fspts;
   std::vector<cplx>& coefs = s.fspcoef;
@@ -688,7 +689,7 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
         area += p.area;
         sum += p.sum;
       }
-      if (std::fabs(area - target) <= 0.25 * tol * target || again == 2) break;
+      if (std::fabs(area - target) <= match * target || again == 2) break;
       bool more = false;
       for (PlanePanel& p : panels)
         if (p.level < maxheightlevel) {
@@ -729,10 +730,10 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
     counts->chords += nchords_done;
     counts->lines += nlines;
   }
-  if (!ok || !(std::fabs(area - target) <= 0.25 * tol * target) ||
-      !(chorderr <= 0.25 * tol * target))
+  if (!ok || !(std::fabs(area - target) <= match * target) || !(chorderr <= 0.25 * tol * target))
     return false;
   j = sum / disk;
+  if (aplane) *aplane = area / disk;
   return std::isfinite(j) && j > 0;
 }
 

@@ -50,8 +50,10 @@ struct PlaneCounts {
 // (j unset) when the images' geometry is not one the scheme handles, a step
 // fails, a panel's rules do not settle, the chords' rules' error estimates
 // sum beyond tol/4 of the images' area, or that area misses pi rho^2 au by
-// more than tol/4 of it.
+// more than match of it (relative; tol/4 where match < 0). aplane, when
+// given, gets the images' area over pi rho^2 (the uniform magnification by
+// the plane's rules).
 bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, double tol, double& j,
-                   PlaneCounts* counts = nullptr);
+                   PlaneCounts* counts = nullptr, double match = -1, double* aplane = nullptr);
 
 }  // namespace zolka
