@@ -44,8 +44,11 @@ constexpr double joinsize = 0.1;  // ... plus this times the bound on that area 
 // not checked so.
 constexpr double graze_fraction = 0.3;
 constexpr double graze_minarc = 1e-4;
-constexpr double stretch = 0.3;  // an image's tangent times the arc beyond this times its chord: a
-                                 // root near the critical curve
+// An image whose speed changes along an arc by more than this times its
+// chord moves as beside a critical point (its path's Hermite series may not
+// converge). At 0.3 the contours took 11 % more limb points over the
+// benchmark's tracks and disks on the caustic for the same worst error.
+constexpr double stretch = 0.5;
 
 // 1/w without the library's scaled complex division (w is far from 0 and
 // infinity here: a root's distance from a mass).
