@@ -629,8 +629,12 @@ void arc(const ContourNode& a, const ContourNode& b, double h, double& area, dou
       const cplx beta = dz - h * tb;
       const double cubic = cross(alpha, beta) * (1.0 / 60);
       const double parab = h / 12 * cross(dz, ta - tb);
-      // The quintic Hermite curve (the ends' second derivatives) is taken,
-      // and the septic's addition (their third) is its error estimate. Beside
+      // The septic Hermite curve (the ends' second and third derivatives) is
+      // taken, and its addition to the quintic stands as the error estimate:
+      // that is the quintic's error, an upper bound of the septic's where
+      // the series converges (over the benchmark's tracks and disks on the
+      // caustic the septic's p99 error was half the quintic's, the estimates
+      // and so the limb points unchanged). Beside
       // a critical point, where an image moves as the square root of the
       // angle from it, the higher derivatives grow as its powers -3/2 and
       // -5/2 and the septic's addition with them: such arcs are split
@@ -639,7 +643,7 @@ void arc(const ContourNode& a, const ContourNode& b, double h, double& area, dou
       double d5 = 0, d7 = 0;
       hermite_higher(za, zb, h * ta, h * tb, h2 * a.t2[j], h2 * b.t2[k], h2 * h * a.t3[j],
                      h2 * h * b.t3[k], d5, d7);
-      area += (pa ? 1 : -1) * (0.5 * cross(za, zb) - parab + cubic + d5);
+      area += (pa ? 1 : -1) * (0.5 * cross(za, zb) - parab + cubic + d5 + d7);
       err += std::fabs(d7);
       // The septic's addition measures the quintic's error only while the
       // Hermite series converges over the arc. Where the limb passes close
