@@ -49,6 +49,7 @@ constexpr double graze_minarc = 1e-4;
 // converge). At 0.3 the contours took 11 % more limb points over the
 // benchmark's tracks and disks on the caustic for the same worst error.
 constexpr double stretch = 0.5;
+constexpr double stretched_part = 0.3;  // of the quintic's addition that such an arc's error takes
 
 // 1/w without the library's scaled complex division (w is far from 0 and
 // infinity here: a root's distance from a mass).
@@ -659,10 +660,17 @@ void arc(const ContourNode& a, const ContourNode& b, double h, double& area, dou
       // |alpha||beta|/60, not the term itself, which vanishes where alpha
       // and beta happen to be parallel. (The parabolic term's size, added
       // before, split about twice the limb points for the same accuracy.)
-      const double speedup = h * std::fabs(std::sqrt(std::norm(ta)) - std::sqrt(std::norm(tb)));
-      if (speedup * speedup > stretch * stretch * std::norm(dz) ||
-          d5 * d5 * 3600 > std::norm(alpha) * std::norm(beta))
+      // An arc whose series seems to converge but whose image changes its
+      // speed takes a part of the quintic's addition (stretched_part): the
+      // whole split 6 % more limb points over the benchmark's tracks and
+      // disks on the caustic for the same worst error.
+      if (d5 * d5 * 3600 > std::norm(alpha) * std::norm(beta)) {
         err += std::fabs(d5);
+      } else {
+        const double speedup = h * std::fabs(std::sqrt(std::norm(ta)) - std::sqrt(std::norm(tb)));
+        if (speedup * speedup > stretch * stretch * std::norm(dz))
+          err += stretched_part * std::fabs(d5);
+      }
     } else if (ia) {
       gone[ngone++] = j;
     } else if (ib) {
