@@ -72,6 +72,24 @@ inline double cross(cplx a, cplx b) {  // Im(conj(a) b)
   return a.real() * b.imag() - a.imag() * b.real();
 }
 
+// Bits set in a mask of the five roots (the library's popcount is a call
+// where the processor's instruction is not assumed).
+inline int count5(unsigned m) {
+  constexpr unsigned char table[32] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4,
+                                       1, 2, 2, 3, 2, 3, 3, 4, 2, 3, 3, 4, 3, 4, 4, 5};
+  return table[m & 31u];
+}
+
+// exp(i psi) of a contour's starting limb points, psi = 2 pi k/n (formed
+// once: the sine and cosine were a twentieth of a rho 1e-2 track's time).
+template <int n>
+struct StartDirs {
+  cplx dir[n];
+  StartDirs() {
+    for (int k = 0; k < n; ++k) dir[k] = std::polar(1.0, (dtwopi / n) * k);
+  }
+};
+
 // Newton's method on the quintic from x until the step is below 1e-6
 // (relative); false when it has not converged in newtonit steps.
 bool newton(const cplx* c, cplx& x) {
@@ -179,7 +197,7 @@ enum class Followed { ok, roots, lost };
 
 Followed follow(const BinaryFrame& b, cplx zeta, cplx* z, int& img, int par, double* mu, cplx* e,
                 cplx* w) {
-  if (img != 31 && __builtin_popcount(static_cast<unsigned>(img)) != 3) return Followed::lost;
+  if (img != 31 && count5(static_cast<unsigned>(img)) != 3) return Followed::lost;
   int gone = 0;  // images that did not converge with their parity
   double scale2 = 0;
   for (int k = 0; k < 5; ++k) {
@@ -222,8 +240,8 @@ Followed follow(const BinaryFrame& b, cplx zeta, cplx* z, int& img, int par, dou
   }
   if (gone != 0) {
     // Only a vanished pair: two of five, one of each parity.
-    if (img != 31 || __builtin_popcount(static_cast<unsigned>(gone)) != 2 ||
-        __builtin_popcount(static_cast<unsigned>(gone & par)) != 1)
+    if (img != 31 || count5(static_cast<unsigned>(gone)) != 2 ||
+        count5(static_cast<unsigned>(gone & par)) != 1)
       return Followed::lost;
     img &= ~gone;
   }
@@ -458,7 +476,7 @@ void solve_node(const BinaryFrame& b, cplx zeta0, double rho, ContourNode& n, bo
   // The pair that meets where images appear or vanish at a fold.
   n.pair = 0;
   const unsigned other = ~static_cast<unsigned>(n.img) & 31u;
-  if (__builtin_popcount(other) == 2) {
+  if (count5(other) == 2) {
     const cplx d = n.z[__builtin_ctz(other)] - n.z[31 - __builtin_clz(other)];
     n.pair = d * d;
   } else if (other == 0) {
@@ -507,7 +525,7 @@ void match(const ContourNode& na, const ContourNode& nb, int* perm) {
   }
   if (fixed == 31) return;
   int usedb = fixed, useda = fixed;
-  for (int round = __builtin_popcount(static_cast<unsigned>(fixed)); round < 5; ++round) {
+  for (int round = count5(static_cast<unsigned>(fixed)); round < 5; ++round) {
     double best = bad;
     // The first free pair stands when no distance is a number.
     int bi = __builtin_ctz(~static_cast<unsigned>(useda)),
@@ -712,6 +730,8 @@ void arc(const ContourNode& a, const ContourNode& b, double h, double& area, dou
 // where the pair appears or vanishes.
 bool dips(const ContourNode& p, const ContourNode& q, const ContourNode& r, int first) {
   const ContourNode* n[3] = {&p, &q, &r};
+  for (int k = 0; k < 3; ++k)
+    if (n[k]->pair == cplx(0)) return false;
   double s[3] = {0, 0, 0};
   for (int k = 1; k < 3; ++k) {
     double g = n[k]->psi - n[k - 1]->psi;
@@ -725,13 +745,18 @@ bool dips(const ContourNode& p, const ContourNode& q, const ContourNode& r, int 
   // (Its modulus scales every value below alike, and the test with them.)
   const cplx big = std::norm(a.pair) >= std::norm(b.pair) ? a.pair : b.pair;
   double v[3];
-  for (int k = 0; k < 3; ++k) {
-    if (n[k]->pair == cplx(0)) return false;
+  for (int k = 0; k < 3; ++k)
     v[k] = n[k]->pair.real() * big.real() + n[k]->pair.imag() * big.imag();
-  }
   // v(x) = v0 + f1 x + f2 x (x - s1), x the angle from p; its extremum at xm.
-  const double f1 = (v[1] - v[0]) / s[1];
-  const double f2 = ((v[2] - v[1]) / (s[2] - s[1]) - f1) / s[2];
+  // Most arcs have no extremum within them: that is told first from f1 and
+  // f2 times s1 (s2 - s1) s2 > 0 (F1, F2), without the divisions.
+  const double d1 = v[1] - v[0], d2 = v[2] - v[1], g2 = s[2] - s[1];
+  const double big2 = d2 * s[1] - d1 * g2;  // F2
+  if (!(big2 > 0)) return false;
+  const double xmf = 0.5 * (s[1] * big2 - d1 * g2 * s[2]);  // xm F2
+  if (!(xmf > s[first] * big2 && xmf < s[first + 1] * big2)) return false;
+  const double f1 = d1 / s[1];
+  const double f2 = (d2 / g2 - f1) / s[2];
   if (!(f2 > 0)) return false;
   const double xm = 0.5 * s[1] - 0.5 * f1 / f2;
   if (!(xm > s[first] && xm < s[first + 1])) return false;
@@ -835,7 +860,10 @@ bool contour_disk(const BinaryFrame& b, cplx zeta0, double rho, double tol, bool
   ProgramState& s = state();
   const int cap = sure ? maxnodesure : maxnode;
   if (s.fsnode_i.size() < cap) s.fsnode_i.resize(cap);
+  static const StartDirs<nstart> start;
+  static const StartDirs<nstartsure> start_sure;
   const int n0 = sure ? nstartsure : nstart;
+  const cplx* dirs = sure ? start_sure.dir : start.dir;
   const double h0 = dtwopi / n0;
   // Nodes 1 .. n0 around the limb, each solved warm from the one before,
   // its images moved along the ellipse that a small circle's image is to
@@ -846,12 +874,12 @@ bool contour_disk(const BinaryFrame& b, cplx zeta0, double rho, double tol, bool
   // (z''' + z') is added to third order. Over a step of 2 pi/16 the tangent
   // alone left the start about h^2/2 of the image's size off, and the images
   // took 3.5 Newton steps each; from the ellipse 2.3.
-  const cplx turn = std::polar(1.0, h0) - 1.0;
+  const cplx turn = dirs[1] - 1.0;
   const double h36 = h0 * h0 * h0 / 6;
   for (int k = 1; k <= n0; ++k) {
     ContourNode& n = s.fsnode_i(k);
     n.psi = h0 * (k - 1);
-    n.dir = std::polar(1.0, n.psi);
+    n.dir = dirs[k - 1];
     if (k > 1) {
       const ContourNode& p = s.fsnode_i(k - 1);
       for (int j = 0; j < 5; ++j) {
@@ -955,7 +983,7 @@ bool contour_disk(const BinaryFrame& b, cplx zeta0, double rho, double tol, bool
             spar |= n.par & 1 << j;
           }
         }
-        if (__builtin_popcount(static_cast<unsigned>(shared)) == 3)
+        if (count5(static_cast<unsigned>(shared)) == 3)
           solve_node(b, zeta0, rho, m, true, shared, spar);
         else
           solve_node(b, zeta0, rho, m, true);
