@@ -476,9 +476,13 @@ void solve_node(const BinaryFrame& b, cplx zeta0, double rho, ContourNode& n, bo
     const cplx r3 = c1 * (6.0 * f3 * std::conj(n.t2[k]) - 6.0 * f4 * c1 * c1) - dzeta;
     n.t3[k] = mu[k] * (r3 - e[k] * std::conj(r3));
   }
-  n.sep2 = bad;
+  for (int i = 0; i < 5; ++i) n.sep2[i] = bad;
   for (int i = 0; i < 5; ++i)
-    for (int j = i + 1; j < 5; ++j) n.sep2 = std::min(n.sep2, std::norm(n.z[i] - n.z[j]));
+    for (int j = i + 1; j < 5; ++j) {
+      const double d2 = std::norm(n.z[i] - n.z[j]);
+      n.sep2[i] = std::min(n.sep2[i], d2);
+      n.sep2[j] = std::min(n.sep2[j], d2);
+    }
   // The pair that meets where images appear or vanish at a fold.
   n.pair = 0;
   const unsigned other = ~static_cast<unsigned>(n.img) & 31u;
@@ -503,13 +507,14 @@ void solve_node(const BinaryFrame& b, cplx zeta0, double rho, ContourNode& n, bo
 void match(const ContourNode& na, const ContourNode& nb, int* perm) {
   const cplx* za = na.z;
   const cplx* zb = nb.z;
-  // Roots followed warm keep their order: when no root moved by half the
-  // smallest distance between a's roots, each root's own continuation is the
-  // nearest of all pairs left, and the nearest-pairs-first rule gives the
-  // identity.
-  double move2 = 0;
-  for (int i = 0; i < 5; ++i) move2 = std::max(move2, std::norm(za[i] - zb[i]));
-  if (na.sep2 > 4 * move2) {
+  // Roots followed warm keep their order: when each root moved by less
+  // than half its distance to the nearest other root of a, each root's own
+  // continuation is the nearest in its row and its column (for i != j,
+  // |a_i - b_j| >= |a_i - a_j| - |a_j - b_j| > |a_i - a_j|/2, and likewise
+  // |a_j - b_i|), so every root keeps its place below: the identity.
+  bool own = true;
+  for (int i = 0; i < 5; ++i) own = own && na.sep2[i] > 4 * std::norm(za[i] - zb[i]);
+  if (own) {
     for (int i = 0; i < 5; ++i) perm[i] = i;
     return;
   }
