@@ -853,13 +853,9 @@ struct ErrorBins {
     }
   }
   // The error above which arcs are split: the largest arcs' errors are taken
-  // until what they hold brings the rest within 0.8 of the tolerance. A
-  // split arc's halves mostly hold a hundredth of its error or less (the
-  // septic's addition goes as the arc's length to the eighth), so the next
-  // pass mostly meets the tolerance; aiming at half of it split 5 % more
-  // limb points over the benchmark's tracks and disks on the caustic.
+  // until what they hold brings the rest within half the tolerance.
   double threshold(double errsum, double tolabs) const {
-    const double need = errsum - 0.8 * tolabs;
+    const double need = errsum - 0.5 * tolabs;
     double held = 0;
     for (int k = 0; k < nbin - 1; ++k) {
       held += bin[k];
