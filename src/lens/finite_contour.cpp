@@ -23,7 +23,7 @@ constexpr double rounding = 1e-12;    // relative residual of an image that take
 constexpr int newtonit = 20;          // Newton steps a warm root may take
 constexpr double distinct = 1e-9;     // warm roots closer than this (relative) count as one
 constexpr double vieta = 1e-8;        // allowed relative error of the warm roots' sum
-constexpr double lastnewton = 1e-6;   // relative residual of a followed image that takes its
+constexpr double lastnewton = 1e-8;   // relative residual of a followed image that takes its
                                       // last step unchecked
 constexpr int follownewton = 8;       // Newton steps a followed image may take
 constexpr double spurious = 1e-5;     // lens-equation residual below which a deflated root may be
@@ -217,18 +217,12 @@ Followed follow(const BinaryFrame& b, cplx zeta, cplx* z, int& img, int par, dou
         break;
       }
       const double det = 1 - std::norm(ek);
-      const cplx step = (f - ek * std::conj(f)) * (1 / det);
-      zk -= step;
-      // Converging quadratically, a residual of 1e-6 leaves one near 1e-12
-      // after the step, unless the image is near the critical curve (det
-      // small): taken without evaluating it, with the inverses and E moved
-      // to the new point to first order (1/(w + dw) = 1/w - dw/w^2, dw =
-      // -conj(step)), off by about 1e-12 relative.
+      zk -= (f - ek * std::conj(f)) * (1 / det);
+      // Converging quadratically, a residual of 1e-8 leaves one near
+      // rounding after the step, unless the image is near the critical
+      // curve (det small): taken without evaluating it, with E from the
+      // point before (a relative change of 1e-8/det in the tangent).
       if (r <= lastnewton * lastnewton * size && std::fabs(det) >= 0.1) {
-        const cplx dw = -std::conj(step);
-        w1 -= w1 * w1 * dw;
-        w2 -= w2 * w2 * dw;
-        ek = b.m1 * w1 * w1 + b.m2 * w2 * w2;
         conv = true;
         break;
       }
@@ -798,7 +792,7 @@ bool grazes(const ContourNode& prev, const ContourNode& a, const ContourNode& b,
 }
 
 // Starting roots for a node at fraction u of the arc from a to b (length h):
-// the quintic Hermite curve of each root that is an image at both ends with one
+// the septic Hermite curve of each root that is an image at both ends with one
 // parity, the chord for the others. The roots are polished on the node's own
 // polynomial, so a poor start costs time only. True when every root is an
 // image at both ends or at neither, with one parity (no pair appears or

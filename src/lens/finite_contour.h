@@ -70,9 +70,8 @@ double point_magnification(const BinaryFrame& b, cplx zeta, cplx* z, bool warm, 
 // them (in any order, moved towards zeta if known), img and par their image
 // and parity bits (parity: bit set where mu > 0). The images are followed by
 // Newton's method on the lens equation to rounding (where |det J| >= 0.1, the
-// last step from a residual below 1e-6 is taken unchecked, leaving about
-// 1e-12, and mu is then formed from the inverses at the point before it
-// moved to first order, off by about as much); where three images
+// last step from a residual below 1e-8 is taken unchecked, and mu is then
+// that of the point before it, about 1e-8/|det J| away); where three images
 // are left, the other two roots are those of the quadratic left when the
 // polynomial is divided by the three. True, with z, img and mu as
 // point_magnification leaves them, when every image converged with its
