@@ -44,8 +44,12 @@ constexpr double joinsize = 0.1;  // ... plus this times the bound on that area 
 // not checked so.
 constexpr double graze_fraction = 0.3;
 constexpr double graze_minarc = 1e-4;
-constexpr double stretch = 0.3;  // an image's tangent times the arc beyond this times its chord: a
-                                 // root near the critical curve
+// An image whose speed changes along an arc by more than this times its
+// chord moves as beside a critical point (its path's Hermite series may not
+// converge). At 0.3 the contours took 11 % more limb points over the
+// benchmark's tracks and disks on the caustic for the same worst error.
+constexpr double stretch = 0.5;
+constexpr double stretched_part = 0.3;  // of the quintic's addition that such an arc's error takes
 
 // 1/w without the library's scaled complex division (w is far from 0 and
 // infinity here: a root's distance from a mass).
@@ -67,6 +71,24 @@ inline cplx principal_sqrt(cplx w) {
 inline double cross(cplx a, cplx b) {  // Im(conj(a) b)
   return a.real() * b.imag() - a.imag() * b.real();
 }
+
+// Bits set in a mask of the five roots (the library's popcount is a call
+// where the processor's instruction is not assumed).
+inline int count5(unsigned m) {
+  constexpr unsigned char table[32] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4,
+                                       1, 2, 2, 3, 2, 3, 3, 4, 2, 3, 3, 4, 3, 4, 4, 5};
+  return table[m & 31u];
+}
+
+// exp(i psi) of a contour's starting limb points, psi = 2 pi k/n (formed
+// once: the sine and cosine were a twentieth of a rho 1e-2 track's time).
+template <int n>
+struct StartDirs {
+  cplx dir[n];
+  StartDirs() {
+    for (int k = 0; k < n; ++k) dir[k] = std::polar(1.0, (dtwopi / n) * k);
+  }
+};
 
 // Newton's method on the quintic from x until the step is below 1e-6
 // (relative); false when it has not converged in newtonit steps.
@@ -175,7 +197,7 @@ enum class Followed { ok, roots, lost };
 
 Followed follow(const BinaryFrame& b, cplx zeta, cplx* z, int& img, int par, double* mu, cplx* e,
                 cplx* w) {
-  if (img != 31 && __builtin_popcount(static_cast<unsigned>(img)) != 3) return Followed::lost;
+  if (img != 31 && count5(static_cast<unsigned>(img)) != 3) return Followed::lost;
   int gone = 0;  // images that did not converge with their parity
   double scale2 = 0;
   for (int k = 0; k < 5; ++k) {
@@ -218,8 +240,8 @@ Followed follow(const BinaryFrame& b, cplx zeta, cplx* z, int& img, int par, dou
   }
   if (gone != 0) {
     // Only a vanished pair: two of five, one of each parity.
-    if (img != 31 || __builtin_popcount(static_cast<unsigned>(gone)) != 2 ||
-        __builtin_popcount(static_cast<unsigned>(gone & par)) != 1)
+    if (img != 31 || count5(static_cast<unsigned>(gone)) != 2 ||
+        count5(static_cast<unsigned>(gone & par)) != 1)
       return Followed::lost;
     img &= ~gone;
   }
@@ -448,13 +470,17 @@ void solve_node(const BinaryFrame& b, cplx zeta0, double rho, ContourNode& n, bo
     const cplx r3 = c1 * (6.0 * f3 * std::conj(n.t2[k]) - 6.0 * f4 * c1 * c1) - dzeta;
     n.t3[k] = mu[k] * (r3 - e[k] * std::conj(r3));
   }
-  n.sep2 = bad;
+  for (int i = 0; i < 5; ++i) n.sep2[i] = bad;
   for (int i = 0; i < 5; ++i)
-    for (int j = i + 1; j < 5; ++j) n.sep2 = std::min(n.sep2, std::norm(n.z[i] - n.z[j]));
+    for (int j = i + 1; j < 5; ++j) {
+      const double d2 = std::norm(n.z[i] - n.z[j]);
+      n.sep2[i] = std::min(n.sep2[i], d2);
+      n.sep2[j] = std::min(n.sep2[j], d2);
+    }
   // The pair that meets where images appear or vanish at a fold.
   n.pair = 0;
   const unsigned other = ~static_cast<unsigned>(n.img) & 31u;
-  if (__builtin_popcount(other) == 2) {
+  if (count5(other) == 2) {
     const cplx d = n.z[__builtin_ctz(other)] - n.z[31 - __builtin_clz(other)];
     n.pair = d * d;
   } else if (other == 0) {
@@ -475,13 +501,14 @@ void solve_node(const BinaryFrame& b, cplx zeta0, double rho, ContourNode& n, bo
 void match(const ContourNode& na, const ContourNode& nb, int* perm) {
   const cplx* za = na.z;
   const cplx* zb = nb.z;
-  // Roots followed warm keep their order: when no root moved by half the
-  // smallest distance between a's roots, each root's own continuation is the
-  // nearest of all pairs left, and the nearest-pairs-first rule gives the
-  // identity.
-  double move2 = 0;
-  for (int i = 0; i < 5; ++i) move2 = std::max(move2, std::norm(za[i] - zb[i]));
-  if (na.sep2 > 4 * move2) {
+  // Roots followed warm keep their order: when each root moved by less
+  // than half its distance to the nearest other root of a, each root's own
+  // continuation is the nearest in its row and its column (for i != j,
+  // |a_i - b_j| >= |a_i - a_j| - |a_j - b_j| > |a_i - a_j|/2, and likewise
+  // |a_j - b_i|), so every root keeps its place below: the identity.
+  bool own = true;
+  for (int i = 0; i < 5; ++i) own = own && na.sep2[i] > 4 * std::norm(za[i] - zb[i]);
+  if (own) {
     for (int i = 0; i < 5; ++i) perm[i] = i;
     return;
   }
@@ -503,7 +530,7 @@ void match(const ContourNode& na, const ContourNode& nb, int* perm) {
   }
   if (fixed == 31) return;
   int usedb = fixed, useda = fixed;
-  for (int round = __builtin_popcount(static_cast<unsigned>(fixed)); round < 5; ++round) {
+  for (int round = count5(static_cast<unsigned>(fixed)); round < 5; ++round) {
     double best = bad;
     // The first free pair stands when no distance is a number.
     int bi = __builtin_ctz(~static_cast<unsigned>(useda)),
@@ -626,8 +653,12 @@ void arc(const ContourNode& a, const ContourNode& b, double h, double& area, dou
       const cplx beta = dz - h * tb;
       const double cubic = cross(alpha, beta) * (1.0 / 60);
       const double parab = h / 12 * cross(dz, ta - tb);
-      // The quintic Hermite curve (the ends' second derivatives) is taken,
-      // and the septic's addition (their third) is its error estimate. Beside
+      // The septic Hermite curve (the ends' second and third derivatives) is
+      // taken, and its addition to the quintic stands as the error estimate:
+      // that is the quintic's error, an upper bound of the septic's where
+      // the series converges (over the benchmark's tracks and disks on the
+      // caustic the septic's p99 error was half the quintic's, the estimates
+      // and so the limb points unchanged). Beside
       // a critical point, where an image moves as the square root of the
       // angle from it, the higher derivatives grow as its powers -3/2 and
       // -5/2 and the septic's addition with them: such arcs are split
@@ -636,7 +667,7 @@ void arc(const ContourNode& a, const ContourNode& b, double h, double& area, dou
       double d5 = 0, d7 = 0;
       hermite_higher(za, zb, h * ta, h * tb, h2 * a.t2[j], h2 * b.t2[k], h2 * h * a.t3[j],
                      h2 * h * b.t3[k], d5, d7);
-      area += (pa ? 1 : -1) * (0.5 * cross(za, zb) - parab + cubic + d5);
+      area += (pa ? 1 : -1) * (0.5 * cross(za, zb) - parab + cubic + d5 + d7);
       err += std::fabs(d7);
       // The septic's addition measures the quintic's error only while the
       // Hermite series converges over the arc. Where the limb passes close
@@ -652,10 +683,17 @@ void arc(const ContourNode& a, const ContourNode& b, double h, double& area, dou
       // |alpha||beta|/60, not the term itself, which vanishes where alpha
       // and beta happen to be parallel. (The parabolic term's size, added
       // before, split about twice the limb points for the same accuracy.)
-      const double speedup = h * std::fabs(std::sqrt(std::norm(ta)) - std::sqrt(std::norm(tb)));
-      if (speedup * speedup > stretch * stretch * std::norm(dz) ||
-          d5 * d5 * 3600 > std::norm(alpha) * std::norm(beta))
+      // An arc whose series seems to converge but whose image changes its
+      // speed takes a part of the quintic's addition (stretched_part): the
+      // whole split 6 % more limb points over the benchmark's tracks and
+      // disks on the caustic for the same worst error.
+      if (d5 * d5 * 3600 > std::norm(alpha) * std::norm(beta)) {
         err += std::fabs(d5);
+      } else {
+        const double speedup = h * std::fabs(std::sqrt(std::norm(ta)) - std::sqrt(std::norm(tb)));
+        if (speedup * speedup > stretch * stretch * std::norm(dz))
+          err += stretched_part * std::fabs(d5);
+      }
     } else if (ia) {
       gone[ngone++] = j;
     } else if (ib) {
@@ -697,6 +735,8 @@ void arc(const ContourNode& a, const ContourNode& b, double h, double& area, dou
 // where the pair appears or vanishes.
 bool dips(const ContourNode& p, const ContourNode& q, const ContourNode& r, int first) {
   const ContourNode* n[3] = {&p, &q, &r};
+  for (int k = 0; k < 3; ++k)
+    if (n[k]->pair == cplx(0)) return false;
   double s[3] = {0, 0, 0};
   for (int k = 1; k < 3; ++k) {
     double g = n[k]->psi - n[k - 1]->psi;
@@ -710,13 +750,18 @@ bool dips(const ContourNode& p, const ContourNode& q, const ContourNode& r, int 
   // (Its modulus scales every value below alike, and the test with them.)
   const cplx big = std::norm(a.pair) >= std::norm(b.pair) ? a.pair : b.pair;
   double v[3];
-  for (int k = 0; k < 3; ++k) {
-    if (n[k]->pair == cplx(0)) return false;
+  for (int k = 0; k < 3; ++k)
     v[k] = n[k]->pair.real() * big.real() + n[k]->pair.imag() * big.imag();
-  }
   // v(x) = v0 + f1 x + f2 x (x - s1), x the angle from p; its extremum at xm.
-  const double f1 = (v[1] - v[0]) / s[1];
-  const double f2 = ((v[2] - v[1]) / (s[2] - s[1]) - f1) / s[2];
+  // Most arcs have no extremum within them: that is told first from f1 and
+  // f2 times s1 (s2 - s1) s2 > 0 (F1, F2), without the divisions.
+  const double d1 = v[1] - v[0], d2 = v[2] - v[1], g2 = s[2] - s[1];
+  const double big2 = d2 * s[1] - d1 * g2;  // F2
+  if (!(big2 > 0)) return false;
+  const double xmf = 0.5 * (s[1] * big2 - d1 * g2 * s[2]);  // xm F2
+  if (!(xmf > s[first] * big2 && xmf < s[first + 1] * big2)) return false;
+  const double f1 = d1 / s[1];
+  const double f2 = (d2 / g2 - f1) / s[2];
   if (!(f2 > 0)) return false;
   const double xm = 0.5 * s[1] - 0.5 * f1 / f2;
   if (!(xm > s[first] && xm < s[first + 1])) return false;
@@ -747,7 +792,7 @@ bool grazes(const ContourNode& prev, const ContourNode& a, const ContourNode& b,
 }
 
 // Starting roots for a node at fraction u of the arc from a to b (length h):
-// the quintic Hermite curve of each root that is an image at both ends with one
+// the septic Hermite curve of each root that is an image at both ends with one
 // parity, the chord for the others. The roots are polished on the node's own
 // polynomial, so a poor start costs time only. True when every root is an
 // image at both ends or at neither, with one parity (no pair appears or
@@ -774,6 +819,11 @@ bool predict(const ContourNode& a, const ContourNode& b, double h, double u, cpl
     const cplx p = (0.5 * h * h) * a.t2[j] - c2;
     const cplx q = (0.5 * h * h) * b.t2[k] - c2 - 3.0 * c3 - p;
     z[j] += (u2 * (1 - u) * (1 - u)) * (p + u * q);
+    // The septic's addition s^3 (1-s)^3 (u + v s) (hermite_higher()).
+    const cplx ua = (h * h * h) * a.t3[j], ub = (h * h * h) * b.t3[k];
+    const cplx su = (ua - 6.0 * (c3 + q - 2.0 * p)) * (1.0 / 6);
+    const cplx sv = (6.0 * (c3 + 2.0 * p + 3.0 * q) - ub) * (1.0 / 6) - su;
+    z[j] += (u3 * (1 - u) * (1 - u) * (1 - u)) * (su + u * sv);
   }
   return same;
 }
@@ -816,7 +866,10 @@ bool contour_disk(const BinaryFrame& b, cplx zeta0, double rho, double tol, bool
   ProgramState& s = state();
   const int cap = sure ? maxnodesure : maxnode;
   if (s.fsnode_i.size() < cap) s.fsnode_i.resize(cap);
+  static const StartDirs<nstart> start;
+  static const StartDirs<nstartsure> start_sure;
   const int n0 = sure ? nstartsure : nstart;
+  const cplx* dirs = sure ? start_sure.dir : start.dir;
   const double h0 = dtwopi / n0;
   // Nodes 1 .. n0 around the limb, each solved warm from the one before,
   // its images moved along the ellipse that a small circle's image is to
@@ -827,12 +880,12 @@ bool contour_disk(const BinaryFrame& b, cplx zeta0, double rho, double tol, bool
   // (z''' + z') is added to third order. Over a step of 2 pi/16 the tangent
   // alone left the start about h^2/2 of the image's size off, and the images
   // took 3.5 Newton steps each; from the ellipse 2.3.
-  const cplx turn = std::polar(1.0, h0) - 1.0;
+  const cplx turn = dirs[1] - 1.0;
   const double h36 = h0 * h0 * h0 / 6;
   for (int k = 1; k <= n0; ++k) {
     ContourNode& n = s.fsnode_i(k);
     n.psi = h0 * (k - 1);
-    n.dir = std::polar(1.0, n.psi);
+    n.dir = dirs[k - 1];
     if (k > 1) {
       const ContourNode& p = s.fsnode_i(k - 1);
       for (int j = 0; j < 5; ++j) {
@@ -936,7 +989,7 @@ bool contour_disk(const BinaryFrame& b, cplx zeta0, double rho, double tol, bool
             spar |= n.par & 1 << j;
           }
         }
-        if (__builtin_popcount(static_cast<unsigned>(shared)) == 3)
+        if (count5(static_cast<unsigned>(shared)) == 3)
           solve_node(b, zeta0, rho, m, true, shared, spar);
         else
           solve_node(b, zeta0, rho, m, true);

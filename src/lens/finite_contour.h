@@ -12,22 +12,23 @@
 //   A = sum over images of p (1/2) int Im(conj(z) dz) / (pi rho^2),
 // p the image's parity (the sign of the Jacobian determinant). The roots move
 // continuously along the limb; on the arc between two limb points each image
-// root contributes the area under the quintic Hermite curve through its ends
+// root contributes the area under the septic Hermite curve through its ends
 // with the derivatives along the limb from the lens equation,
 //   dz/dpsi = (dzeta - E conj(dzeta))/(1 - |E|^2),
-// E = sum m_i/(conj(z) - z_i)^2, and the second derivatives likewise, which
+// E = sum m_i/(conj(z) - z_i)^2, and the second and third likewise, which
 // adds the parabolic and higher corrections of Bozza (2010) to the polygon.
 // Where the limb crosses a caustic
 // two images of opposite parity appear or vanish together at the critical
 // curve: the pair is joined through the critical point by the parabola the
-// two tangents define. Every arc has an error estimate (the area the septic
-// curve through the ends' third derivatives adds, and the quintic's where
-// the Hermite series does not converge; for a join the parabola's size
-// and a tenth of its bound from the pair's sizes), and the arcs with the
-// largest errors are bisected until the sum of the estimates is below the
-// tolerance. Each limb point's images are followed from a neighbour's by
-// Newton's method on the lens equation, with the polynomial solved only
-// where an image pair may appear or vanish between the two (follow_roots).
+// two tangents define. Every arc has an error estimate (the area the septic,
+// through the ends' third derivatives, adds to the quintic, and the area the
+// quintic adds to the cubic where the Hermite series does not converge; for
+// a join the parabola's size and a tenth of its bound from the pair's
+// sizes), and the arcs with the largest errors are bisected until the sum of
+// the estimates is below the tolerance. Each limb point's images are
+// followed from a neighbour's by Newton's method on the lens equation, with
+// the polynomial solved only where an image pair may appear or vanish
+// between the two (follow_roots).
 // A limb point whose roots cannot be found, an arc whose images cannot be
 // paired, or more limb points than the work storage holds end the contour as
 // failed, and the caller falls back to the sure method (every root found

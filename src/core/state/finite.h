@@ -21,7 +21,7 @@ struct ContourNode {
   std::complex<double> t3[5];  // d3z/dpsi3 of each image
   int img = 0;                 // bit j set: root j is an image
   int par = 0;                 // bit j set: image j has positive parity
-  double sep2 = 0;             // smallest squared distance between two of the roots
+  double sep2[5] = {};         // squared distance from each root to the nearest other root
   std::complex<double> pair;   // (z_i - z_j)^2 of the roots that meet where a pair of images
                                // appears: the two roots that are not images (three images), or
                                // the closest pair of images of opposite parity (five); 0 otherwise
