@@ -875,18 +875,25 @@ FsStatus disk_contour(const BinaryFrame& b, cplx zeta0, double rho, double c, do
     double dark = 0;
     // Where the plane serves, the images' area it integrated is the uniform
     // part: over the scan disks its nested rules put it within a few 1e-6 of
-    // the references, where the contour at contourtol is within 2e-5. The
-    // annuli need the limb at the contour's full tolerance: it is traced
-    // again, as it was first.
+    // the references, where the contour at contourtol is within 2e-5. Where
+    // it fails on the looser limb (a chord end's Newton steps, started from
+    // the traced boundary, not converging), the limb is traced again at the
+    // contour's full tolerance, as it was first, and the plane tried once
+    // more on it; the annuli, which need that limb too, where it fails again.
     double aplane = 0;
-    if (traced &&
-        plane_profile(b, zeta0, rho, limb, planetol, dark, nullptr, planematch, &aplane)) {
+    bool plane =
+        traced && plane_profile(b, zeta0, rho, limb, planetol, dark, nullptr, planematch, &aplane);
+    if (!plane) {
+      s.fsfirstimg = 0;
+      limb = uniform_disk(b, zeta0, rho, rough, crossings, contourtol, &traced);
+      plane = traced &&
+              plane_profile(b, zeta0, rho, limb, planetol, dark, nullptr, planematch, &aplane);
+    }
+    if (plane) {
       ++s.nfsplane;
       limb = aplane;
     } else {
       ++s.nfsannuli;
-      s.fsfirstimg = 0;
-      limb = uniform_disk(b, zeta0, rho, rough, crossings, contourtol, &traced);
       dark = darkened(b, zeta0, rho, limb, crossings, dist, multipole, tol, ringtol, rough);
     }
     a = ((1 - c) * limb + c * dark) / (1 - c / 3);
