@@ -17,7 +17,7 @@ constexpr double eps = std::numeric_limits<double>::epsilon();
 constexpr int nsub = 8;            // polyline segments per arc of an image track that turns
 constexpr int maxheightlevel = 5;  // a panel's finest rule has 2^(l+1) - 1 = 63 lines
 constexpr int nfineheight = 64;    // 2^(maxheightlevel + 1)
-constexpr int nchordlevel = 5;     // a chord's rules have 1, 3, 7 and 15 nodes
+constexpr int nchordlevel = 5;     // a chord's rules have 1, 3, 7, 15 and 31 nodes
 constexpr int nfinechord = 32;     // 2^nchordlevel
 // A panel's rule at level l settles when its integrals moved less than
 // panelshare[l] times tol (of the images' area) from the level before. Over
@@ -375,7 +375,7 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
   // ycos[k] = (1 - cos phi)/2 and yw[l][k] the weight of node k at level l,
   // with dy/dphi = (yb - ya) sin(phi)/2 in it. Chords: the Gauss rules for the
   // weight sqrt(1 - t^2) have nodes cos(k pi/(n+1)), which nest for n = 1, 3,
-  // 7, 15; ct[k] = cos(k pi/16) and cw[l][k] = pi/2^(l+1) sin(k pi/16) (of
+  // 7, 15, 31; ct[k] = cos(k pi/32) and cw[l][k] = pi/2^(l+1) sin(k pi/32) (of
   // which one sin goes to the integrand sqrt(1 - u) = sqrt(1 - t^2) g).
   struct Rules {
     double ycos[nfineheight], yw[maxheightlevel + 1][nfineheight];
