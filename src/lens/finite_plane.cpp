@@ -39,7 +39,7 @@ constexpr double converged = 1e-9;  // Newton step, relative to rho, taken as co
 constexpr double endreach = 4;      // a chord end's Newton step: at most this many segments
 constexpr double turnreach = 50;    // ... a turning point's
 constexpr double thin = 1e-7;       // chords narrower than this (relative to rho) are left out
-constexpr double sliver = 1e-5;     // ... and panels lower than this
+constexpr double sliver = 1e-4;     // ... and panels lower than this (their area bounded)
 
 // A chord end's Newton step, relative to rho, after which the end is taken:
 // Newton's convergence is quadratic, so the end then lies within about
@@ -414,7 +414,7 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
   std::vector<std::pair<double, double>>& firstends = s.fspfirstends;
   std::vector<int>& owner = s.fspowner;
   std::vector<int>& fine = s.fspfine;
-  double sum = 0, area = 0, chorderr = 0;
+  double sum = 0, area = 0, chorderr = 0, left = 0;
   long long nchords_done = 0, nlines = 0;
   cplx missed[2];  // where a turning point lies that no panel boundary holds
   int nmissed = 0;
@@ -662,9 +662,10 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
     chorderr = 0;
     for (size_t pk = 0; pk + 1 < heights.size(); ++pk) {
       // Two turning points at nearly one height (a limb tangent to the lens's
-      // axis, which both images' boundaries touch) leave a sliver of a panel,
-      // whose lines' chords are formed from rounding: its area is left out,
-      // and the area check bounds what that leaves out.
+      // axis, which both images' boundaries touch, or two loops' tips) leave
+      // a sliver of a panel, whose lines pass within rounding of a turning
+      // point, where u_X vanishes and a chord end's Newton steps wander: its
+      // area is left out, and bounded below.
       if (heights[pk + 1] - heights[pk] < sliver * rho) continue;
       PlanePanel p;
       p.ya = heights[pk];
@@ -699,6 +700,18 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
       if (!more) break;
       if (!round()) return false;
     }
+    // What the slivers left out: each is at most its height times the
+    // widest chords of the panels beside it.
+    left = 0;
+    for (size_t pk = 0; pk + 1 < heights.size(); ++pk) {
+      const double ya = heights[pk], yb = heights[pk + 1];
+      if (!(yb - ya < sliver * rho)) continue;
+      double widest = 0;
+      for (const PlanePanel& p : panels)
+        if (p.yb == ya || p.ya == yb)
+          for (int k = 1; k < nfineheight; ++k) widest = std::max(widest, p.la[k]);
+      left += (yb - ya) * widest;
+    }
     return true;
   };
   // Turning points the curves' estimates missed, found from the lines where
@@ -730,7 +743,8 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
     counts->chords += nchords_done;
     counts->lines += nlines;
   }
-  if (!ok || !(std::fabs(area - target) <= match * target) || !(chorderr <= 0.25 * tol * target))
+  if (!ok || !(std::fabs(area - target) <= match * target) || !(chorderr <= 0.25 * tol * target) ||
+      !(left <= 0.25 * tol * target))
     return false;
   j = sum / disk;
   if (aplane) *aplane = area / disk;
