@@ -28,7 +28,10 @@
 // I = 1 - c + c sqrt(1 - r^2/rho^2),
 //   A = [(1 - c) A_u(rho) + c int_0^1 (1 - y^2) A_u(rho sqrt(1 - y^2)) dy]/(1 - c/3).
 // The darkened part is integrated in the image plane from the limb's contour
-// (finite_plane.h). Only where that cannot be formed or checked is the
+// (finite_plane.h), and so is the images' area, which is then A_u: the limb
+// is traced to a looser tolerance, for the boundary only, and its value must
+// match the area. Only where that cannot be formed or checked (also from the
+// limb traced again at the contour's tolerance) is the
 // integral summed over Simpson panels in t, y = 1 - (1 - t)^2, refined where
 // the error is largest over the whole interval (with Richardson's
 // correction), a panel whose annuli cross the caustic a different number of
