@@ -867,20 +867,18 @@ FsStatus disk_contour(const BinaryFrame& b, cplx zeta0, double rho, double c, do
     // annulitol for the sum over annuli and (1 - c)/(1 - c/3) of contourtol
     // for the limb the disk stays within 3e-4 whatever c.
     const double ringtol = std::min(maxannulustol, annulustol * (1 - c / 3) / (c * 2 / 3));
-    // The profile in the image plane from the limb's contour (finite_plane.h);
-    // the annuli where that cannot be formed or checked. (Rules over a few
-    // annuli, tried first off the caustic, failed their check on most disks
-    // of the light-curve tracks near it and cost more than the plane where
-    // they held.)
-    double dark = 0;
-    // Where the plane serves, the images' area it integrated is the uniform
-    // part: over the scan disks its nested rules put it within a few 1e-6 of
-    // the references, where the contour at contourtol is within 2e-5. Where
-    // it fails on the looser limb (a chord end's Newton steps, started from
-    // the traced boundary, not converging), the limb is traced again at the
-    // contour's full tolerance, as it was first, and the plane tried once
+    // The profile in the image plane from the limb's contour (finite_plane.h),
+    // and where the plane serves, the images' area it integrated is the
+    // uniform part: over the scan disks its nested rules put it within a few
+    // 1e-6 of the references, where the contour at contourtol is within 2e-5.
+    // Where it fails on the looser limb (a chord end's Newton steps, started
+    // from the traced boundary, not converging), the limb is traced again at
+    // the contour's full tolerance, as it was first, and the plane tried once
     // more on it; the annuli, which need that limb too, where it fails again.
-    double aplane = 0;
+    // (Rules over a few annuli, tried first off the caustic, failed their
+    // check on most disks of the light-curve tracks near it and cost more
+    // than the plane where they held.)
+    double dark = 0, aplane = 0;
     bool plane =
         traced && plane_profile(b, zeta0, rho, limb, planetol, dark, nullptr, planematch, &aplane);
     if (!plane) {

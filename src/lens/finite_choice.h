@@ -31,11 +31,11 @@
 // (finite_plane.h), and so is the images' area, which is then A_u: the limb
 // is traced to a looser tolerance, for the boundary only, and its value must
 // match the area. Only where that cannot be formed or checked (also from the
-// limb traced again at the contour's tolerance) is the
-// integral summed over Simpson panels in t, y = 1 - (1 - t)^2, refined where
-// the error is largest over the whole interval (with Richardson's
-// correction), a panel whose annuli cross the caustic a different number of
-// times (a kink in the profile) taken at its full difference. The radii where
+// limb traced again at the contour's tolerance) is the integral summed over
+// Simpson panels in t, y = 1 - (1 - t)^2, refined where the error is largest
+// over the whole interval (with Richardson's correction), a panel whose
+// annuli cross the caustic a different number of times (a kink in the
+// profile) taken at its full difference. The radii where
 // the circle about the centre passes a cusp or touches a fold (from the kept
 // caustic points) are the panels' first boundaries. Annuli far enough from
 // the caustic are served by the multipole approximation under the same test

@@ -380,7 +380,6 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
   struct Rules {
     double ycos[nfineheight], yw[maxheightlevel + 1][nfineheight];
     double ct[nfinechord], cw[nchordlevel][nfinechord];
-    double chordtol[nchordlevel];
     Rules() {
       for (int k = 1; k < nfineheight; ++k) {
         const double phi = 0.5 * dpi * (1 - std::cos(dpi * k / nfineheight));
@@ -405,7 +404,6 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
           cw[l][k] = k % step == 0 ? dpi / (2 << l) * std::sin(dpi * k / nfinechord) : 0;
         }
       }
-      for (int l = 0; l < nchordlevel; ++l) chordtol[l] = chordshare[l];
     }
   };
   static const Rules rules;
@@ -443,7 +441,7 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
       for (int k = step; k < nfinechord; k += step) ql += rules.cw[l][k] * v[k];
       q = ql;
       qerr = std::fabs(ql - prev);
-      if (l > 0 && qerr <= rules.chordtol[l] * tol) {
+      if (l > 0 && qerr <= chordshare[l] * tol) {
         qerr = 0;
         return true;
       }

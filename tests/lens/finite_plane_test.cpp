@@ -43,7 +43,7 @@ TEST(FinitePlane, ServesDarkenedDisksAndFallsBackToAnnuli) {
       {"ring about the star", 1e-6, 10, 1e-2, 1, 0.004, 0},
       {"arcs of a disk across a fold", 1e-3, 1.1, 1e-2, 0.5, 0.14486, -0.01068},
       // Across the central caustic: images bent about the star, whose panels
-      // must be halved twice before the chords' area meets the contour's.
+      // need their finer rules or halves before their integrals settle.
       {"central caustic, images bent about the star", 1e-3, 0.9, 1e-2, 1, -0.00300300121,
        0.00499999989},
       // Centred on the lens's axis: images symmetric about it, limb points
