@@ -39,6 +39,7 @@ constexpr double converged = 1e-9;  // Newton step, relative to rho, taken as co
 constexpr double endreach = 4;      // a chord end's Newton step: at most this many segments
 constexpr double turnreach = 50;    // ... a turning point's
 constexpr double thin = 1e-7;       // chords narrower than this (relative to rho) are left out
+constexpr double same = 1e-6;       // two chord ends closer than this (relative to rho) are one
 constexpr double sliver = 1e-4;     // ... and panels lower than this (their area bounded)
 
 // A chord end's Newton step, relative to rho, after which the end is taken:
@@ -552,6 +553,29 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
         ends.emplace_back(x, slope);
       }
       std::sort(ends.begin(), ends.end());
+      // A line just beside a turning point's height crosses a chord far
+      // narrower than the polyline's segments there, and the Newton steps from
+      // both crossings can reach the same end. The other end then lies where
+      // u along the line, to second order about the one reached, returns to 1:
+      // x - 2 u_X/u_XX, from which Newton's steps find it. (On the benchmark's
+      // darkened track across the planetary caustic a line 1.9e-8 above a
+      // turning point, in a panel 8e-3 rho high, so sent a disk to the annuli,
+      // 16 contours.)
+      for (size_t e = 0; e + 1 < ends.size(); ++e) {
+        const double xa = ends[e].first, xb = ends[e + 1].first;
+        const double sa = ends[e].second, sb = ends[e + 1].second;
+        if (!(xb - xa <= same * rho) || (sa > 0) != (sb > 0)) continue;
+        cplx g, uu;
+        double uzz = 0;
+        lv.at(cplx(xa, y), g, &uu, &uzz);
+        const double uxx = 2 * uu.real() + 2 * uzz;
+        double x = xa - 2 * sa / uxx, slope = 0;
+        if (!chord_end(lv, y, x, slope, endreach * seg, endconverged * rho)) return false;
+        if (!((slope > 0) != (sa > 0) && std::fabs(x - xa) > same * rho)) return false;
+        ends[e] = {x, slope};
+        std::sort(ends.begin(), ends.end());
+        ++e;
+      }
       if (ends.size() % 2 != 0) return false;
       const int nch = static_cast<int>(ends.size() / 2);
       if (p.nch < 0) {
