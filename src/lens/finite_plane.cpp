@@ -335,6 +335,16 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
   double seg2 = 0;
   for (const PlaneSeg& sg : segs) seg2 = std::max(seg2, std::norm(pts[sg.q] - pts[sg.p]));
   const double seg = std::sqrt(seg2), tiny = converged * rho;
+  // Bands beside turning points that the polyline's bulges cross, from
+  // bulge[k].first to bulge[k].second.
+  constexpr int maxbulge = 8;
+  std::pair<double, double> bulge[maxbulge];
+  int nbulge = 0;
+  auto in_bulge = [&](double y) {
+    for (int k = 0; k < nbulge; ++k)
+      if (y >= bulge[k].first && y <= bulge[k].second) return true;
+    return false;
+  };
   for (const int t : tips) {
     cplx z = pts[t];
     // An estimate from which no turning point is found (a wiggle of the
@@ -343,8 +353,24 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
     if (!turning_point(lv, z, turnreach * seg, tiny)) continue;
     // The polyline's vertex moves to the turning point itself, so that the
     // lines just beside its height still cross the polyline.
+    const double y0 = pts[t].imag(), ya = pts[t - 1].imag(), yb = pts[t + 1].imag();
     pts[t] = z;
     heights.push_back(z.imag());
+    // A neighbouring vertex beyond the turning point's height (the traced
+    // curve's tip lying beyond the true one) leaves the polyline a bulge
+    // there, which the lines between the two heights cross twice where
+    // u = 1 has no chord: such crossings, whose Newton steps find no end,
+    // are left out (the checks on the ends that remain stand). That band is
+    // a panel of its own. (On the benchmark's darkened track past the
+    // central caustic the traced tip lay 2.4e-4 rho beyond the true one, and
+    // the band's first line, 5e-8 rho from the turning point, sent a disk to
+    // the annuli, 10 contours.)
+    const bool top = ya + yb < 2 * y0;
+    const double far = top ? std::max(ya, yb) : std::min(ya, yb);
+    if (top == (far > z.imag()) && nbulge < maxbulge) {
+      heights.push_back(far);
+      bulge[nbulge++] = {std::min(far, z.imag()), std::max(far, z.imag())};
+    }
   }
   double ylo = 1e300, yhi = -1e300;
   for (const cplx& p : pts) {
@@ -545,11 +571,15 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
     for (int i = 0; i < nnode; ++i) {
       PlanePanel& p = panels[owner[i]];
       const double y = hy[i];
+      const bool bulged = nbulge > 0 && in_bulge(y);
       ends.clear();
       for (int c = first[i]; c < first[i + 1]; ++c) {
         double x = cross[c];
         double slope = 0;
-        if (!chord_end(lv, y, x, slope, endreach * seg, endconverged * rho)) return false;
+        if (!chord_end(lv, y, x, slope, endreach * seg, endconverged * rho)) {
+          if (bulged) continue;
+          return false;
+        }
         ends.emplace_back(x, slope);
       }
       std::sort(ends.begin(), ends.end());
