@@ -239,11 +239,15 @@ bool follow_images(const BinaryFrame& b, cplx zeta, cplx zeta0, const cplx* z0, 
       det = 1 - std::norm(e);
       const cplx dz = (f - e * std::conj(f)) / det;
       z -= dz;
-      // Converging quadratically, a step of 1e-8 (relative) leaves an error
-      // near 1e-16.
+      // Converging quadratically, a step of 1e-6 (relative) leaves an error
+      // near 1e-12 (times E'/D, the rate of the convergence).
       // E at the converged point follows from the last one's to first order,
-      // E - E' conj(dz), off by about E'' dz^2 (1e-16), without a division.
-      if (std::norm(dz) <= 1e-16 * (1 + std::norm(z))) {
+      // E - E' conj(dz), off by about E'' dz^2 (1e-12), without a division.
+      // Over the benchmark's tracks at rho = 1e-3 and 1e-2 (3566 disks) the
+      // approximation's values moved by at most 1.7e-10 from those of steps
+      // down to 1e-8, and it took 9 % less time; steps down to 1e-5 moved
+      // its error estimates by up to 3e-7 of the value.
+      if (std::norm(dz) <= 1e-12 * (1 + std::norm(z))) {
         const cplx e1 = -2.0 * (b.m1 * w1 * w1 * w1 + b.m2 * w2 * w2 * w2);
         det = 1 - std::norm(e - e1 * std::conj(dz));
         done = true;

@@ -39,6 +39,7 @@ constexpr double converged = 1e-9;  // Newton step, relative to rho, taken as co
 constexpr double endreach = 4;      // a chord end's Newton step: at most this many segments
 constexpr double turnreach = 50;    // ... a turning point's
 constexpr double thin = 1e-7;       // chords narrower than this (relative to rho) are left out
+constexpr double same = 1e-6;       // two chord ends closer than this (relative to rho) are one
 constexpr double sliver = 1e-4;     // ... and panels lower than this (their area bounded)
 
 // A chord end's Newton step, relative to rho, after which the end is taken:
@@ -93,7 +94,9 @@ struct Level {
 // changing sign) is still caught between two vertices. Over the scan disks
 // this also lets fewer chord ends fail: Newton's reach is a few of the
 // longest segments, and straight arcs' long segments widen it where the
-// images are large.
+// images are large. (Half as many vertices on the straight arcs let 60 more
+// of 3141 scan disks fail the plane; on the turning arcs they saved nothing,
+// their chord ends taking more forward maps.)
 int track_segments(cplx ta, cplx dz, cplx tb) {
   // The turning as the tangents of the two angles (no arctangent: this runs
   // for every arc of every disk); a tangent pointing back is a large turn.
@@ -177,42 +180,48 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
   heights.clear();
   Level lv{b, zeta0, 1 / (rho * rho), 1 / rho};
 
-  // A curve of the boundary, z(s) and z'(s) for s in [0, 1], as a polyline of
-  // nsub segments with a vertex added where Im z' changes sign (a turning
-  // point, refined below).
-  // coef: z(s) as a polynomial of degree 5 (its coefficients from s^0 up),
-  // which the lines' crossings are refined on.
-  auto add_curve = [&](int nseg, const cplx* coef, auto&& curve) {
-    cplx zp, dp;
-    curve(0.0, zp, dp);
+  // A curve of the boundary, z(s) for s in [0, 1] as a polynomial of degree 5
+  // (coef, its coefficients from s^0 up, which the lines' crossings are
+  // refined on), as a polyline of nseg segments with a vertex added where
+  // Im z' changes sign (a turning point, refined below). The polynomial
+  // serves the vertices and Im z' (the curves' own formulas cost the plane
+  // 3 % more on the benchmark's darkened tracks).
+  auto add_curve = [&](int nseg, const cplx* coef) {
+    auto at = [coef](double u) {
+      return coef[0] + u * (coef[1] + u * (coef[2] + u * (coef[3] + u * (coef[4] + u * coef[5]))));
+    };
+    auto slope = [coef](double u) {  // Im z'(u)
+      return coef[1].imag() +
+             u * (2 * coef[2].imag() +
+                  u * (3 * coef[3].imag() + u * (4 * coef[4].imag() + u * 5 * coef[5].imag())));
+    };
     int last = static_cast<int>(pts.size());
     const int id = static_cast<int>(curves.size());
     curves.push_back(last);
     from_vertex.push_back(-1);
     coefs.insert(coefs.end(), coef, coef + 6);
-    pts.push_back(zp);
+    pts.push_back(coef[0]);
     us.push_back(0);
+    double dp = slope(0);
     for (int i = 1; i <= nseg; ++i) {
       const double si = static_cast<double>(i) / nseg;
-      cplx zi, di;
-      curve(si, zi, di);
-      if ((dp.imag() > 0) != (di.imag() > 0)) {
-        const double sm = si - (1.0 / nseg) * di.imag() / (di.imag() - dp.imag());
-        cplx zm, dm;
-        curve(std::isfinite(sm) ? sm : si - 0.5 / nseg, zm, dm);
-        pts.push_back(zm);
-        us.push_back(std::isfinite(sm) ? sm : si - 0.5 / nseg);
+      const double di = slope(si);
+      if ((dp > 0) != (di > 0)) {
+        double sm = si - (1.0 / nseg) * di / (di - dp);
+        if (!std::isfinite(sm)) sm = si - 0.5 / nseg;
+        pts.push_back(at(sm));
+        us.push_back(sm);
         const int k = static_cast<int>(pts.size()) - 1;
         tips.push_back(k);
         segs.push_back({last, k, id});
         last = k;
       }
-      pts.push_back(zi);
+      dp = di;
+      pts.push_back(at(si));
       us.push_back(si);
       const int k = static_cast<int>(pts.size()) - 1;
       segs.push_back({last, k, id});
       last = k;
-      dp = di;
     }
   };
 
@@ -257,13 +266,7 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
         const cplx q = (0.5 * h * h) * x.t2[kx] - c2 - 3.0 * c3 - p;
         // z = za + ta u + c2 u^2 + c3 u^3 + u^2 (1 - u)^2 (p + q u).
         const cplx coef[6] = {za, ta, c2 + p, c3 + q - 2.0 * p, p - 2.0 * q, q};
-        add_curve(track_segments(ta, dz, tb), coef, [&](double u, cplx& z, cplx& d) {
-          const double u2 = u * u, v = 1 - u;
-          const double a = u2 * v * v;  // u^2 (1-u)^2
-          const double da = 2 * u - 6 * u2 + 4 * u2 * u;
-          z = za + u * (ta + u * (c2 + u * c3)) + a * (p + u * q);
-          d = ta + u * (2.0 * c2 + 3.0 * u * c3) + da * (p + u * q) + a * q;
-        });
+        add_curve(track_segments(ta, dz, tb), coef);
         if (k == 1) trackstart[jj] = curves.back();
         join_start(trackend[jj]);
         if (closing) join_end(trackstart[kx]);
@@ -294,17 +297,10 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
         const cplx c = 0.5 * (zi + zj) - bb * s2;
         const cplx coef[6] = {
             c + sn * a + s2 * bb, -2.0 * sn * a - 4.0 * s2 * bb, 4.0 * s2 * bb, 0.0, 0.0, 0.0};
-        add_curve(nsub, coef, [&](double u, cplx& z, cplx& d) {
-          const double sg = sn * (1 - 2 * u);
-          z = c + sg * (a + sg * bb);
-          d = -2 * sn * (a + 2 * sg * bb);
-        });
+        add_curve(nsub, coef);
       } else {
         const cplx coef[6] = {zi, zj - zi, 0.0, 0.0, 0.0, 0.0};
-        add_curve(nsub, coef, [&](double u, cplx& z, cplx& d) {
-          z = zi + u * (zj - zi);
-          d = zj - zi;
-        });
+        add_curve(nsub, coef);
       }
       if (pass == 0) {
         // From the end of track list[0] to the end of track list[1] (at the
@@ -339,6 +335,16 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
   double seg2 = 0;
   for (const PlaneSeg& sg : segs) seg2 = std::max(seg2, std::norm(pts[sg.q] - pts[sg.p]));
   const double seg = std::sqrt(seg2), tiny = converged * rho;
+  // Bands beside turning points that the polyline's bulges cross, from
+  // bulge[k].first to bulge[k].second.
+  constexpr int maxbulge = 8;
+  std::pair<double, double> bulge[maxbulge];
+  int nbulge = 0;
+  auto in_bulge = [&](double y) {
+    for (int k = 0; k < nbulge; ++k)
+      if (y >= bulge[k].first && y <= bulge[k].second) return true;
+    return false;
+  };
   for (const int t : tips) {
     cplx z = pts[t];
     // An estimate from which no turning point is found (a wiggle of the
@@ -347,8 +353,24 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
     if (!turning_point(lv, z, turnreach * seg, tiny)) continue;
     // The polyline's vertex moves to the turning point itself, so that the
     // lines just beside its height still cross the polyline.
+    const double y0 = pts[t].imag(), ya = pts[t - 1].imag(), yb = pts[t + 1].imag();
     pts[t] = z;
     heights.push_back(z.imag());
+    // A neighbouring vertex beyond the turning point's height (the traced
+    // curve's tip lying beyond the true one) leaves the polyline a bulge
+    // there, which the lines between the two heights cross twice where
+    // u = 1 has no chord: such crossings, whose Newton steps find no end,
+    // are left out (the checks on the ends that remain stand). That band is
+    // a panel of its own. (On the benchmark's darkened track past the
+    // central caustic the traced tip lay 2.4e-4 rho beyond the true one, and
+    // the band's first line, 5e-8 rho from the turning point, sent a disk to
+    // the annuli, 10 contours.)
+    const bool top = ya + yb < 2 * y0;
+    const double far = top ? std::max(ya, yb) : std::min(ya, yb);
+    if (top == (far > z.imag()) && nbulge < maxbulge) {
+      heights.push_back(far);
+      bulge[nbulge++] = {std::min(far, z.imag()), std::max(far, z.imag())};
+    }
   }
   double ylo = 1e300, yhi = -1e300;
   for (const cplx& p : pts) {
@@ -549,14 +571,41 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
     for (int i = 0; i < nnode; ++i) {
       PlanePanel& p = panels[owner[i]];
       const double y = hy[i];
+      const bool bulged = nbulge > 0 && in_bulge(y);
       ends.clear();
       for (int c = first[i]; c < first[i + 1]; ++c) {
         double x = cross[c];
         double slope = 0;
-        if (!chord_end(lv, y, x, slope, endreach * seg, endconverged * rho)) return false;
+        if (!chord_end(lv, y, x, slope, endreach * seg, endconverged * rho)) {
+          if (bulged) continue;
+          return false;
+        }
         ends.emplace_back(x, slope);
       }
       std::sort(ends.begin(), ends.end());
+      // A line just beside a turning point's height crosses a chord far
+      // narrower than the polyline's segments there, and the Newton steps from
+      // both crossings can reach the same end. The other end then lies where
+      // u along the line, to second order about the one reached, returns to 1:
+      // x - 2 u_X/u_XX, from which Newton's steps find it. (On the benchmark's
+      // darkened track across the planetary caustic a line 1.9e-8 above a
+      // turning point, in a panel 8e-3 rho high, so sent a disk to the annuli,
+      // 16 contours.)
+      for (size_t e = 0; e + 1 < ends.size(); ++e) {
+        const double xa = ends[e].first, xb = ends[e + 1].first;
+        const double sa = ends[e].second, sb = ends[e + 1].second;
+        if (!(xb - xa <= same * rho) || (sa > 0) != (sb > 0)) continue;
+        cplx g, uu;
+        double uzz = 0;
+        lv.at(cplx(xa, y), g, &uu, &uzz);
+        const double uxx = 2 * uu.real() + 2 * uzz;
+        double x = xa - 2 * sa / uxx, slope = 0;
+        if (!chord_end(lv, y, x, slope, endreach * seg, endconverged * rho)) return false;
+        if (!((slope > 0) != (sa > 0) && std::fabs(x - xa) > same * rho)) return false;
+        ends[e] = {x, slope};
+        std::sort(ends.begin(), ends.end());
+        ++e;
+      }
       if (ends.size() % 2 != 0) return false;
       const int nch = static_cast<int>(ends.size() / 2);
       if (p.nch < 0) {
