@@ -45,6 +45,17 @@ constexpr int startlevel = 2;
 // (track 0, 275 of them without chords) and 712 of 1232 (track 1), the
 // worst within 8.3e-7 (0.024 of its bound).
 constexpr double sevenfactor = 30;
+// Panels taller than sevenheight times the square root of the images' area
+// start with the 15-line rule: a second round of lines costs as much as some
+// 16 lines (the polyline's crossings formed afresh), and the 7-line rule
+// seldom suffices on them. On the benchmark tracks of rho 1e-2 (4.4 and 5.1
+// panels per disk) the estimate took 89 % and 95 % of the panels below 1 (36
+// and 49 % of them), 23 and 22 % of those above; with every panel starting at
+// 7 lines each disk took a second round for some panel, with 1 a tenth of
+// them (about 30 % fewer rounds and lines than 15 lines throughout, by
+// instruction counts; 3 saves one line more per disk, with 0.8 of them
+// taking a second round).
+constexpr double sevenheight = 1;
 constexpr int maxsplit = 3;  // times a panel may be halved
 // A chord's rule settles when its integral (over t in [-1, 1]) moves less than
 // this times tol from one level to the next.
@@ -480,8 +491,14 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
     return true;
   };
 
-  // A panel's next level: the first round forms startlevel.
-  auto next_level = [](const PlanePanel& p) { return p.level < 0 ? startlevel : p.level + 1; };
+  // A panel's first level: a low one (to sevenheight times the square root
+  // of the images' area) starts with its 7-line rule, a taller one with the
+  // 15-line rule (its 7 lines compared with it).
+  const double lowpanel = sevenheight * std::sqrt(target);
+  auto first_level = [&](const PlanePanel& p) {
+    return p.yb - p.ya < lowpanel ? startlevel : startlevel + 1;
+  };
+  auto next_level = [&](const PlanePanel& p) { return p.level < 0 ? first_level(p) : p.level + 1; };
   // A panel's integrals by its rule at level l, from the lines it has formed.
   auto panel_level = [&](const PlanePanel& p, int l, double& a, double& sl) {
     const int step = nfineheight >> (l + 1);
@@ -676,7 +693,9 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
     for (int pk = 0; pk < npanels; ++pk) {
       PlanePanel& p = panels[pk];
       if (p.done) continue;
-      if (p.level < 0) {
+      if (p.level < 0 && first_level(p) > startlevel) {
+        panel_level(p, startlevel, p.area, p.sum);
+      } else if (p.level < 0) {
         // Its first 7 lines: taken where their estimate allows.
         p.level = startlevel;
         panel_level(p, startlevel, p.area, p.sum);
