@@ -52,9 +52,9 @@ constexpr double sevenfactor = 30;
 // panels per disk) the estimate took 89 % and 95 % of the panels below 1 (36
 // and 49 % of them), 23 and 22 % of those above; with every panel starting at
 // 7 lines each disk took a second round for some panel, with 1 a tenth of
-// them (about 30 % fewer rounds and lines than 15 lines throughout, by
-// instruction counts; 3 saves one line more per disk, with 0.8 of them
-// taking a second round).
+// them. The plane's instructions on the two tracks (millions, 486 and 306
+// profiles): 134 and 88 with 1, 134 and 90 with 0.5, 143 and 89 with 2, 147
+// and 94 with every panel at 7 lines first, 146 and 103 with 15 lines first.
 constexpr double sevenheight = 1;
 constexpr int maxsplit = 3;  // times a panel may be halved
 // A chord's rule settles when its integral (over t in [-1, 1]) moves less than
