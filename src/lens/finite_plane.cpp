@@ -41,9 +41,10 @@ constexpr int startlevel = 2;
 // was at most 0.73 times sevenfactor times the estimate (0.22 of it with 100
 // in place of 30, 2.2 with 10). With 30, 4653 of the 10937 panels were taken
 // at 7 lines, the worst within 7.9e-6 of the 63-line rule (tol 1e-4), at most
-// 0.11 of its bound; on the benchmark tracks of rho 1e-2, 954 of 2049 panels
-// (track 0, 275 of them without chords) and 712 of 1232 (track 1), the
-// worst within 8.3e-7 (0.024 of its bound).
+// 0.11 of its bound (of the 5985 panels lower than sevenheight below, 4393
+// were taken, the same worst); on the benchmark tracks of rho 1e-2, 954 of
+// 2049 panels (track 0, 275 of them without chords) and 712 of 1232 (track
+// 1), the worst within 8.3e-7 (0.024 of its bound).
 constexpr double sevenfactor = 30;
 // Panels taller than sevenheight times the square root of the images' area
 // start with the 15-line rule: a second round of lines costs as much as some
