@@ -19,16 +19,44 @@ constexpr int maxheightlevel = 5;  // a panel's finest rule has 2^(l+1) - 1 = 63
 constexpr int nfineheight = 64;    // 2^(maxheightlevel + 1)
 constexpr int nchordlevel = 5;     // a chord's rules have 1, 3, 7, 15 and 31 nodes
 constexpr int nfinechord = 32;     // 2^nchordlevel
-// A panel's rule at level l settles when its integrals moved less than
-// panelshare[l] times tol (of the images' area) from the level before. Over
-// the scan disks' 3242 panels the 15-line rule so taken (97 % of them) was
-// within 5e-7 of the 63-line one, the 7-line one within 7e-6, the 31-line one
-// within 2e-7.
+// A panel's rule at level l > startlevel settles when its integrals moved
+// less than panelshare[l] times tol (of the images' area) from the level
+// before. Over the scan disks' 3242 panels the 15-line rule so taken (97 % of
+// them) was within 5e-7 of the 63-line one, the 31-line one within 2e-7.
 constexpr double panelshare[maxheightlevel + 1] = {0, 0, 1, 1, 0.1, 1};
-// The level a panel's rule starts at (15 lines), compared with the one below:
-// fewer rounds of lines (each forms the crossings afresh) cost more than the
-// 7-line rule's rare successes save.
-constexpr int startlevel = 3;
+// A panel starts with its 7-line rule, taken where sevenfactor times its
+// error estimate from the rule's own lines (seven_error below) is within
+// panelshare[startlevel] times tol; otherwise the next round adds the 8 lines
+// of the 15-line rule and the panels go on as above. The 7-line rule is
+// usually far better than the 3-line one, whose difference from it (the only
+// check before) was beyond tol on most panels: over the scan disks' 10937
+// panels with chords (their lines formed up to 63, which is the reference)
+// the 7-line rule's error was 1e-8 at the median, 2.4e-5 at p90, 1.7e-3 at
+// p99 (of the images' area), its difference from the 3-line one 1.2e-4 at the
+// median.
+constexpr int startlevel = 2;
+// The estimate extrapolates the Chebyshev coefficients' decay, which misses
+// features between the lines (a turning point just beyond the panel's end, a
+// bend where two images' boundaries pass): over those panels the true error
+// was at most 0.73 times sevenfactor times the estimate (0.22 of it with 100
+// in place of 30, 2.2 with 10). With 30, 4653 of the 10937 panels were taken
+// at 7 lines, the worst within 7.9e-6 of the 63-line rule (tol 1e-4), at most
+// 0.11 of its bound (of the 5985 panels lower than sevenheight below, 4393
+// were taken, the same worst); on the benchmark tracks of rho 1e-2, 954 of
+// 2049 panels (track 0, 275 of them without chords) and 712 of 1232 (track
+// 1), the worst within 8.3e-7 (0.024 of its bound).
+constexpr double sevenfactor = 30;
+// Panels taller than sevenheight times the square root of the images' area
+// start with the 15-line rule: a second round of lines costs as much as some
+// 16 lines (the polyline's crossings formed afresh), and the 7-line rule
+// seldom suffices on them. On the benchmark tracks of rho 1e-2 (4.4 and 5.1
+// panels per disk) the estimate took 89 % and 95 % of the panels below 1 (36
+// and 49 % of them), 23 and 22 % of those above; with every panel starting at
+// 7 lines each disk took a second round for some panel, with 1 a tenth of
+// them. The plane's instructions on the two tracks (millions, 486 and 306
+// profiles): 134 and 88 with 1, 134 and 90 with 0.5, 143 and 89 with 2, 147
+// and 94 with every panel at 7 lines first, 146 and 103 with 15 lines first.
+constexpr double sevenheight = 1;
 constexpr int maxsplit = 3;  // times a panel may be halved
 // A chord's rule settles when its integral (over t in [-1, 1]) moves less than
 // this times tol from one level to the next.
@@ -402,7 +430,21 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
   struct Rules {
     double ycos[nfineheight], yw[maxheightlevel + 1][nfineheight];
     double ct[nfinechord], cw[nchordlevel][nfinechord];
+    // The 7-line rule's Chebyshev coefficients (on [-1, 1] in phi) per unit
+    // height of the panel: a_m = sum over its lines j of seven[m][j] times
+    // the line's integral (m = 3 .. 8; dy/dphi in seven, the ends' values
+    // zero), and the rule's error on T_(8+2i) (i = 1 .. 4), which
+    // it takes for T_(8-2i): |int T_(8-2i) - int T_(8+2i)| over [-1, 1] (odd
+    // terms integrate to zero on both).
+    double seven[9][8], tail[5];
     Rules() {
+      for (int m = 3; m <= 8; ++m)
+        for (int j = 1; j < 8; ++j)
+          seven[m][j] = (m == 8 ? 0.125 : 0.25) * std::cos(m * j * dpi / 8) * 0.25 * dpi *
+                        std::sin(0.5 * dpi * (1 - std::cos(dpi * j / 8)));
+      auto cheb_integral = [](int m) { return 2.0 / (1.0 - m * m); };
+      for (int i = 1; i <= 4; ++i)
+        tail[i] = std::fabs(cheb_integral(8 - 2 * i) - cheb_integral(8 + 2 * i));
       for (int k = 1; k < nfineheight; ++k) {
         const double phi = 0.5 * dpi * (1 - std::cos(dpi * k / nfineheight));
         ycos[k] = 0.5 * (1 - std::cos(phi));
@@ -472,9 +514,14 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
     return true;
   };
 
-  // A panel's next level: the first round forms startlevel and the one below
-  // it at once (the first estimate compares them).
-  auto next_level = [](const PlanePanel& p) { return p.level < 0 ? startlevel : p.level + 1; };
+  // A panel's first level: a low one (to sevenheight times the square root
+  // of the images' area) starts with its 7-line rule, a taller one with the
+  // 15-line rule (its 7 lines compared with it).
+  const double lowpanel = sevenheight * std::sqrt(target);
+  auto first_level = [&](const PlanePanel& p) {
+    return p.yb - p.ya < lowpanel ? startlevel : startlevel + 1;
+  };
+  auto next_level = [&](const PlanePanel& p) { return p.level < 0 ? first_level(p) : p.level + 1; };
   // A panel's integrals by its rule at level l, from the lines it has formed.
   auto panel_level = [&](const PlanePanel& p, int l, double& a, double& sl) {
     const int step = nfineheight >> (l + 1);
@@ -486,6 +533,33 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
     }
     a *= p.yb - p.ya;
     sl *= p.yb - p.ya;
+  };
+
+  // The 7-line rule's error, estimated from its lines alone for both
+  // integrals: the Chebyshev coefficients of the integrand in phi up to
+  // degree 8, their envelope e_k = max(|a_(k-1)|, |a_k|) (a coefficient alone
+  // may be small by chance) and its slowest decay per two degrees r over e_4,
+  // e_6, e_8 and both integrals, the coefficients beyond 8 taken as e_8 r^i at
+  // degree 8 + 2i and weighed with the rule's error on them. Not decaying
+  // (r >= 1): no estimate (infinite).
+  auto seven_error = [&](const PlanePanel& p, double& ea, double& es) {
+    double env[2][3], r = 0;
+    for (int g = 0; g < 2; ++g) {
+      const double* v = g == 0 ? p.la : p.ls;
+      double a[9] = {};
+      for (int m = 3; m <= 8; ++m)
+        for (int j = 1; j < 8; ++j) a[m] += rules.seven[m][j] * v[8 * j];
+      for (int e = 0; e < 3; ++e)
+        env[g][e] = std::max(std::fabs(a[3 + 2 * e]), std::fabs(a[4 + 2 * e]));
+      if (!(env[g][2] > 0)) continue;
+      r = std::max(r, env[g][2] / env[g][1]);  // infinite where e_6 = 0
+      if (env[g][1] > 0) r = std::max(r, env[g][1] / env[g][0]);
+    }
+    double w = 0, ri = 1;
+    for (int i = 1; i <= 4; ++i) w += rules.tail[i] * (ri *= r);
+    const double inf = std::numeric_limits<double>::infinity();
+    ea = env[0][2] == 0 ? 0 : r < 1 ? env[0][2] * w * (p.yb - p.ya) : inf;
+    es = env[1][2] == 0 ? 0 : r < 1 ? env[1][2] * w * (p.yb - p.ya) : inf;
   };
 
   // Where the segment from p to q crosses the line Y = y: on the polyline,
@@ -669,7 +743,18 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
     for (int pk = 0; pk < npanels; ++pk) {
       PlanePanel& p = panels[pk];
       if (p.done) continue;
-      if (p.level < 0) panel_level(p, startlevel - 1, p.area, p.sum);
+      if (p.level < 0 && first_level(p) > startlevel) {
+        panel_level(p, startlevel, p.area, p.sum);
+      } else if (p.level < 0) {
+        // Its first 7 lines: taken where their estimate allows.
+        p.level = startlevel;
+        panel_level(p, startlevel, p.area, p.sum);
+        double ea = 0, es = 0;
+        seven_error(p, ea, es);
+        const double ptol = panelshare[startlevel] * tol * target;
+        p.done = sevenfactor * ea <= ptol && sevenfactor * es <= ptol;
+        continue;
+      }
       p.level = next_level(p);
       double a = 0, sl = 0;
       panel_level(p, p.level, a, sl);

@@ -71,6 +71,33 @@ TEST(FinitePlane, ServesDarkenedDisksAndFallsBackToAnnuli) {
   }
 }
 
+TEST(FinitePlane, TakesAPanelsSevenLinesOnlyWhereTheyHold) {
+  // Disks on the planetary caustic of s 1.1, q 1e-3 whose panels' 7-line
+  // rules look smooth from their own lines yet miss the images' bends beside
+  // the panels' ends: with every panel starting at 7 lines, taken where their
+  // error estimate alone (without its margin) is within the tolerance, these
+  // come 3.4e-4 and 2.7e-4 off. The plane must stay within 1e-4 of the
+  // image-plane integral of the tests' reference (cells of 4e-3 rho: within
+  // 5e-5).
+  struct Case {
+    double x, y;
+  };
+  const Case cases[] = {{0.13234804, 0.00842237472}, {0.116711095, 0.00643839169}};
+  const double q = 1e-3, s = 1.1, rho = 1e-2, c = 0.5;
+  test::fresh_state();
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.x);
+    const long long plane = state().nfsplane;
+    double got = 0;
+    bool approx = false;
+    ASSERT_EQ(fsbl_disk(k.x, k.y, s, 0, q, rho, c, got, approx), FsStatus::ok);
+    EXPECT_EQ(state().nfsplane - plane, 1);
+    const double want = test::image_plane_magnification(
+        {{1 / (1 + q), {0, 0}}, {q / (1 + q), {s, 0}}}, {k.x, k.y}, rho, c, rho * 4e-3);
+    EXPECT_NEAR(got / want, 1, 1e-4) << got << " vs " << want;
+  }
+}
+
 TEST(FinitePlane, ServesNothingItHasNotChecked) {
   // The images' area from the chords must equal the contour's: handed a
   // uniform magnification 1e-4 off, the profile is refused.
