@@ -49,6 +49,15 @@ TEST(FinitePlane, ServesDarkenedDisksAndFallsBackToAnnuli) {
       // Centred on the lens's axis: images symmetric about it, limb points
       // and curves' joins on it, and a line of heights through them.
       {"centred on the axis across the central caustic", 1e-3, 0.9, 3e-3, 1, -0.0015, 0},
+      // A line 2e-8 above a turning point cuts a chord far narrower than the
+      // boundary's segments there: the Newton steps from both of its
+      // crossings reach the same end.
+      {"a line beside a turning point, both crossings reaching one end", 1e-3, 1.1, 1e-2, 0.5,
+       -0.00900900901, 0.01},
+      // The traced boundary's tip lies 2.4e-4 rho beyond the true turning
+      // point: lines between the two cross the boundary where u = 1 has no
+      // chord.
+      {"a traced tip beyond the true turning point", 1e-3, 0.9, 1e-2, 0.5, -0.0730730731, 0.005},
       // Three images meet on the limb where it passes through the tip: no
       // contour of that limb is formed (a disk a millionth larger stands for
       // it), so no boundary of these images is known.
