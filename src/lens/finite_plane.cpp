@@ -77,9 +77,13 @@ constexpr double sliver = 1e-4;     // ... and panels lower than this (their are
 // and saves the last forward map of most ends (12 % of the maps).
 constexpr double endconverged = 1e-5;
 
+// 1/w with one division (each forward map takes two of these): the plane
+// took 21.1 us per darkened disk of the planetary benchmark track against
+// 21.5 us dividing each part by |w|^2; the scan disks' served values moved
+// by at most 4e-12 relative.
 inline cplx inverse(cplx w) {
-  const double n = std::norm(w);
-  return {w.real() / n, -w.imag() / n};
+  const double r = 1 / std::norm(w);
+  return {w.real() * r, -w.imag() * r};
 }
 
 // u = |y(z) - zeta0|^2/rho^2 at z, with its gradient u_X + i u_Y in grad, and
@@ -196,7 +200,7 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
   std::vector<int>&tips = s.fsptips, &curves = s.fspcurves, &from_vertex = s.fspfrom;
   std::vector<double>& heights = s.fspheights;
   std::vector<double>&hy = s.fsphy, &cross = s.fspcross;
-  std::vector<int>&pos = s.fsppos, &first = s.fspfirst, &fill = s.fspfill;
+  std::vector<int>&pos = s.fsppos, &first = s.fspfirst, &fill = s.fspfill, &hits = s.fsphits;
   std::vector<std::pair<double, double>>& ends = s.fspends;
   pts.clear();
   segs.clear();
@@ -213,7 +217,9 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
   // refined on), as a polyline of nseg segments with a vertex added where
   // Im z' changes sign (a turning point, refined below). The polynomial
   // serves the vertices and Im z' (the curves' own formulas cost the plane
-  // 3 % more on the benchmark's darkened tracks).
+  // 3 % more on the benchmark's darkened tracks). Its vertices follow the
+  // last curve's in pts and its segments join consecutive ones, in order
+  // (the rounds' bucketing counts on it).
   auto add_curve = [&](int nseg, const cplx* coef) {
     auto at = [coef](double u) {
       return coef[0] + u * (coef[1] + u * (coef[2] + u * (coef[3] + u * (coef[4] + u * coef[5]))));
@@ -574,16 +580,21 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
     const double xl = p.real() + f * (q.real() - p.real());
     const double ua = us[sg.p], ub = us[sg.q];
     double u = ua + f * (ub - ua);
+    // The steps take Im z and Im z' only, the crossing Re z (each part of
+    // the polynomial on its own, as the complex one evaluates it).
     const cplx* c = coefs.data() + 6 * sg.curve;
+    const double i0 = c[0].imag(), i1 = c[1].imag(), i2 = c[2].imag(), i3 = c[3].imag(),
+                 i4 = c[4].imag(), i5 = c[5].imag();
     for (int it = 0; it < 2; ++it) {
-      const cplx z = c[0] + u * (c[1] + u * (c[2] + u * (c[3] + u * (c[4] + u * c[5]))));
-      const cplx d = c[1] + u * (2.0 * c[2] + u * (3.0 * c[3] + u * (4.0 * c[4] + u * 5.0 * c[5])));
-      if (!(std::fabs(d.imag()) > 0)) return xl;
-      u -= (z.imag() - y) / d.imag();
+      const double zi = i0 + u * (i1 + u * (i2 + u * (i3 + u * (i4 + u * i5))));
+      const double di = i1 + u * (2.0 * i2 + u * (3.0 * i3 + u * (4.0 * i4 + u * 5.0 * i5)));
+      if (!(std::fabs(di) > 0)) return xl;
+      u -= (zi - y) / di;
       if (!(u >= std::min(ua, ub) && u <= std::max(ua, ub))) return xl;
     }
-    const cplx z = c[0] + u * (c[1] + u * (c[2] + u * (c[3] + u * (c[4] + u * c[5]))));
-    return z.real();
+    return c[0].real() +
+           u * (c[1].real() +
+                u * (c[2].real() + u * (c[3].real() + u * (c[4].real() + u * c[5].real()))));
   };
 
   // One round: the lines of the next level of every panel not yet settled.
@@ -612,31 +623,39 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
     // heights (found by walking from the vertex before, as the polyline's
     // vertices come in order along each curve; a curve starts where the
     // vertex it joins lies), so a line sees only the segments it crosses.
+    // A curve's segments join its consecutive vertices (segment v - c - 1
+    // ends at vertex v of curve c), so the walk counts each line's crossings
+    // as it goes and keeps the segments that cross a line in hits, in order;
+    // only those are visited again.
     pos.resize(pts.size());
+    first.assign(nnode + 1, 0);
+    hits.clear();
     int at = 0;
-    size_t next_curve = 0;
-    for (size_t v = 0; v < pts.size(); ++v) {
+    int next_curve = 0;
+    const int ncurves = static_cast<int>(curves.size());
+    for (int v = 0; v < static_cast<int>(pts.size()); ++v) {
       const double y = pts[v].imag();
-      if (next_curve < curves.size() && curves[next_curve] == static_cast<int>(v)) {
+      if (next_curve < ncurves && curves[next_curve] == v) {
         const int from = from_vertex[next_curve++];
         at = from >= 0 ? pos[from]
                        : static_cast<int>(std::lower_bound(hy.begin(), hy.begin() + nnode, y) -
                                           hy.begin());
       } else {
+        const int before = at;
         while (at > 0 && hy[at - 1] >= y) --at;
         while (at < nnode && hy[at] < y) ++at;
+        if (at != before) {
+          for (int i = std::min(at, before); i < std::max(at, before); ++i) ++first[i + 1];
+          hits.push_back(v - next_curve);
+        }
       }
       pos[v] = at;
-    }
-    first.assign(nnode + 1, 0);
-    for (const PlaneSeg& sg : segs) {
-      const int lo = std::min(pos[sg.p], pos[sg.q]), hi = std::max(pos[sg.p], pos[sg.q]);
-      for (int i = lo; i < hi; ++i) ++first[i + 1];
     }
     for (int i = 0; i < nnode; ++i) first[i + 1] += first[i];
     cross.resize(first[nnode]);
     fill.assign(first.begin(), first.end() - 1);
-    for (const PlaneSeg& sg : segs) {
+    for (const int h : hits) {
+      const PlaneSeg& sg = segs[h];
       const cplx p = pts[sg.p], q = pts[sg.q];
       const int lo = std::min(pos[sg.p], pos[sg.q]), hi = std::max(pos[sg.p], pos[sg.q]);
       for (int i = lo; i < hi; ++i) cross[fill[i]++] = crossing(sg, p, q, hy[i]);

@@ -89,7 +89,8 @@ struct FiniteState {
   std::vector<double> fspcross;                // the polyline's crossings of each line, by line
   std::vector<int> fsppos, fspfirst, fspfill;  // the bucketing of those crossings
   std::vector<std::pair<double, double>> fspends,
-      fspfirstends;  // chord ends (x, u_x) of a line, each panel's first line
+      fspfirstends;          // chord ends (x, u_x) of a line, each panel's first line
+  std::vector<int> fsphits;  // segments of the polyline a round's lines cross
 
   // The caustic of the latest binary lens, kept while the lens stays the same.
   bool fscausticok = false;                 // fscaustic_i belongs to the lens below
