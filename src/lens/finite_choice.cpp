@@ -38,11 +38,18 @@ constexpr double planetol = 1e-4;     // the image plane's profile
 // A darkened disk's limb is traced for the image plane's geometry (the
 // plane's own area, checked by its nested rules, is the uniform part), so to
 // a looser tolerance, the plane's area required to match the contour's value
-// to planematch: a guard against an image the plane did not integrate. On the
-// benchmark's darkened full contour the limb points fell from 78 to 63 and
-// the cost by 14 %; limbs traced at 1e-3 saved no more, as more disks
-// then went to the annuli.
-constexpr double darklimbtol = 2e-4;
+// within planematch plus the limb's tolerance: a guard against an image the
+// plane did not integrate. The guard is loose by the contour's own error
+// only: over the 2355 scan disks with references whose plane formed, its
+// area without the guard was within 9.4e-5 of the reference (p99 2.7e-6)
+// from limbs traced at 2e-4 and at 1e-3 alike, while the contour at 1e-3
+// differed from it by up to 5.7e-4 (a guard of 1.5e-4 alone then refused 73
+// of those disks, whose limbs were traced again). Limbs at 1e-3 took 15 %
+// fewer points than at 2e-4 on the benchmark's darkened rho 1e-2 tracks
+// (the darkened disks there 10 % cheaper), the scan's errors as they were;
+// with limbs at 3e-3 (and the guard loosened alike) a scan disk came 4.9e-4
+// off.
+constexpr double darklimbtol = 1e-3;
 constexpr double planematch = 1.5e-4;
 
 // The caustic of the lens b: for each phase phi the critical points solve
@@ -883,13 +890,13 @@ FsStatus disk_contour(const BinaryFrame& b, cplx zeta0, double rho, double c, do
     // check on most disks of the light-curve tracks near it and cost more
     // than the plane where they held.)
     double dark = 0, aplane = 0;
-    bool plane =
-        traced && plane_profile(b, zeta0, rho, limb, planetol, dark, nullptr, planematch, &aplane);
+    bool plane = traced && plane_profile(b, zeta0, rho, limb, planetol, dark, nullptr,
+                                         planematch + darklimbtol, &aplane);
     if (!plane) {
       s.fsfirstimg = 0;
       limb = uniform_disk(b, zeta0, rho, rough, crossings, contourtol, &traced);
-      plane = traced &&
-              plane_profile(b, zeta0, rho, limb, planetol, dark, nullptr, planematch, &aplane);
+      plane = traced && plane_profile(b, zeta0, rho, limb, planetol, dark, nullptr,
+                                      planematch + contourtol, &aplane);
     }
     if (plane) {
       ++s.nfsplane;
