@@ -883,8 +883,8 @@ FsStatus disk_contour(const BinaryFrame& b, cplx zeta0, double rho, double c, do
     // uniform part: over the scan disks its nested rules put it within a few
     // 1e-6 of the references, where the contour at contourtol is within 2e-5.
     // Where it fails on the looser limb (a chord end's Newton steps, started
-    // from the traced boundary, not converging), the limb is traced again at
-    // the contour's full tolerance, as it was first, and the plane tried once
+    // from the traced boundary, not converging), the limb is traced again from
+    // the start at the contour's full tolerance, and the plane tried once
     // more on it; the annuli, which need that limb too, where it fails again.
     // (Rules over a few annuli, tried first off the caustic, failed their
     // check on most disks of the light-curve tracks near it and cost more

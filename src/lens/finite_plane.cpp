@@ -67,8 +67,8 @@ constexpr double converged = 1e-9;  // Newton step, relative to rho, taken as co
 constexpr double endreach = 4;      // a chord end's Newton step: at most this many segments
 constexpr double turnreach = 50;    // ... a turning point's
 constexpr double thin = 1e-7;       // chords narrower than this (relative to rho) are left out
-constexpr double same = 1e-6;       // two chord ends closer than this (relative to rho) are one
 constexpr double sliver = 1e-4;     // ... and panels lower than this (their area bounded)
+constexpr double same = 1e-6;       // two chord ends closer than this (relative to rho) are one
 
 // A chord end's Newton step, relative to rho, after which the end is taken:
 // Newton's convergence is quadratic, so the end then lies within about
@@ -375,8 +375,8 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
   std::pair<double, double> bulge[maxbulge];
   int nbulge = 0;
   auto in_bulge = [&](double y) {
-    for (int k = 0; k < nbulge; ++k)
-      if (y >= bulge[k].first && y <= bulge[k].second) return true;
+    for (int i = 0; i < nbulge; ++i)
+      if (y >= bulge[i].first && y <= bulge[i].second) return true;
     return false;
   };
   for (const int t : tips) {
@@ -569,7 +569,7 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
   };
 
   // Where the segment from p to q crosses the line Y = y: on the polyline,
-  // then by a Newton step in the curve's parameter on its polynomial, whose
+  // then by two Newton steps in the curve's parameter on its polynomial, whose
   // crossing lies closer to u = 1 than the segment's (by the segment's
   // sagitta): the chords' ends then take one forward map less where that
   // brings them within endconverged. The segment's where the step leaves
