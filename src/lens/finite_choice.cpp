@@ -428,7 +428,68 @@ double fsbl_multipole(const BinaryFrame& b, cplx zeta0, double rho, double c, do
   const double harm = std::fabs(sum6 / 6 - outer / 8);
   err = std::max({t6 * rate * rate, t4 * rate4 * rate4 * rate4,
                   t2 * ratio2 * ratio2 * ratio2 * ratio2, harm / 10});
-  return am;
+  if (err <= approxtol * am) return am;
+  // The guards above are loose where a term passes through zero (A2 nearly
+  // vanishing makes A4/A2 huge): 6 to 10 radii beyond the benchmark's
+  // resonant caustic they estimated 1e-4 to 0.2 for values 1e-6 off. There
+  // the disk's mean is formed again, from rings of twelve points (the
+  // harmonics 12, 24, ... in their means), one at the limb (the six points
+  // and six between) and two at r^2 = xa rho^2, xb rho^2 (turned by 15 and
+  // 7.5 degrees). With a0 and the r^2 term known, the rings give A4, A6, A8,
+  // and the two radii are the nodes that make the rule exact for the terms
+  // r^10 and r^12 as well: with e_k = m_2k and xa, xb the roots of
+  // x^2 - S x + P,
+  //   S (e3 - e4) + P (e3 - e2) = e4 - e5,  S (e4 - e5) + P (e4 - e3) = e5 - e6
+  // (for the uniform disk xa, xb = (4 +- sqrt 2)/7). The value is good to
+  // order r^14 and the ring's harmonic 12. Its error is estimated from
+  // three sides, the largest taken:
+  //   - its difference from the two rings' value, whose error is of lower
+  //     order (r^10, the harmonic 8);
+  //   - A8 carried three orders at the larger of (rho/D)^2 and the rate the
+  //     terms measure (A8/A6 or over two orders sqrt(A8/A4), the smaller);
+  //   - the harmonics 6 and 8 of the limb's ring (the six points' mean and
+  //     the eight's less the twelve's), the larger, two orders of (rho/D)^2
+  //     on, for its harmonic 12: beside a cusp's ridge, where those are
+  //     large, the difference alone came 3 to 7 times below the error.
+  // Over 10 lenses (q 1e-4 to 1e-2, separations 0.7 to 1.5), rho 1e-4 to
+  // 3e-2 and c = 0, 0.5, 1, of 30000 disks 1.5 to 15 radii from the caustic
+  // where the eights' estimate refused, these rings served 23000, at most
+  // 2e-5 off against references from dense annuli of contours at 1e-8. On
+  // the benchmark's planetary track at rho 1e-2 they served 34 of the 49
+  // disks they were tried on (30 points more, about 12 lens2 evaluations).
+  if (rings) *rings = 3;
+  const double norm = (1 - c) / 2 + c / 3;
+  const double m10 = ((1 - c) / 12 + 256 * c / 9009) / norm;
+  const double m12 = ((1 - c) / 14 + 1024 * c / 45045) / norm;
+  const double a11 = mo.m6 - m8, a12 = mo.m6 - mo.m4, b1 = m8 - m10;
+  const double a21 = m8 - m10, a22 = m8 - mo.m6, b2 = m10 - m12;
+  const double det = a11 * a22 - a12 * a21;
+  const double sx = (b1 * a22 - a12 * b2) / det, px = (a11 * b2 - a21 * b1) / det;
+  const double disc = std::sqrt(sx * sx / 4 - px);
+  const double xa = sx / 2 + disc, xb = sx / 2 - disc;
+  double limb12 = sum6, ringa = 0, ringb = 0;
+  for (int k = 0; k < 6; ++k) limb12 += at(zeta0 + rho * std::polar(1.0, dpi * (2 * k + 1) / 6));
+  for (int k = 0; k < 12; ++k) {
+    ringa += at(zeta0 + std::sqrt(xa) * rho * std::polar(1.0, dpi * (2 * k + 1) / 12));
+    ringb += at(zeta0 + std::sqrt(xb) * rho * std::polar(1.0, dpi * (4 * k + 1) / 24));
+  }
+  // g(t) = A4 + A6 t + A8 t^2 (the rings' means less a0 and the r^2 term,
+  // over t^2) through its values at t = 1, xa, xb, by divided differences.
+  const double g1 = limb12 / 12 - a0 - q2;
+  const double ga = (ringa / 12 - a0 - q2 * xa) / (xa * xa);
+  const double gb = (ringb / 12 - a0 - q2 * xb) / (xb * xb);
+  const double d1 = (ga - g1) / (xa - 1), d2 = (gb - ga) / (xb - xa);
+  const double b8 = (d2 - d1) / (xb - 1);
+  const double b6 = d1 - b8 * (1 + xa);
+  const double b4 = g1 - b6 - b8;
+  const double am12 = a0 + q2 * mo.m2 + b4 * mo.m4 + b6 * mo.m6 + b8 * m8;
+  const double u4 = std::fabs(b4 * mo.m4), u6 = std::fabs(b6 * mo.m6), u8 = std::fabs(b8 * m8);
+  const double rate12 =
+      std::max(ratio2, std::min(u6 > 0 ? u8 / u6 : 1.0, u4 > 0 ? std::sqrt(u8 / u4) : 1.0));
+  const double h6 = std::fabs(sum6 / 6 - limb12 / 12), h8 = std::fabs(outer / 8 - limb12 / 12);
+  err = std::max(
+      {std::fabs(am12 - am), u8 * rate12 * rate12 * rate12, std::max(h6, h8) * ratio2 * ratio2});
+  return am12;
 }
 
 namespace {

@@ -81,9 +81,10 @@ FsStatus fsbl_contour(const BinaryFrame& b, cplx zeta0, double rho, double c, do
 // hexadecapole term small that value is returned, and so it is where the
 // estimate (the next terms at the rate (rho/dist)^2 per order) is ten times the
 // approximation's tolerance or more (the approximation fails). Otherwise from
-// two rings of eight points to order rho^8. rings, when given, gets 1 where
-// the value is the first one (centre and six points), 2 where it is from the
-// rings of eight.
+// two rings of eight points to order rho^8, and where their estimate is
+// beyond the tolerance, from three rings of twelve points to order rho^12.
+// rings, when given, gets 1 where the value is the first one (centre and six
+// points), 2 where it is from the rings of eight, 3 from the rings of twelve.
 double fsbl_multipole(const BinaryFrame& b, cplx zeta0, double rho, double c, double dist,
                       double& err, int* rings = nullptr);
 

@@ -204,7 +204,11 @@ TEST(FiniteChoice, SevenValuesServeFarFromTheCaustic) {
 // rings serve, must hold the tolerance. Tolerances: 5e-5 (half what the
 // program promises for uniform disks, a sixth for darkened ones; over scans
 // of tracks and cusp axes the rings served at errors below 2.2e-5 uniform
-// and 4.8e-5 at c = 0.5), far above the reference's own error.
+// and 4.8e-5 at c = 0.5), far above the reference's own error. Where the
+// eights' guards refuse (nearer still, or where a term passes through zero)
+// rings of twelve points take the series to order rho^14, and the first
+// disks they serve on the same ways out must hold the same tolerance (over
+// the scans they served at errors below 2e-5).
 TEST(FiniteChoice, RingsServeNearTheCaustic) {
   struct Case {
     const char* what;
@@ -222,29 +226,31 @@ TEST(FiniteChoice, RingsServeNearTheCaustic) {
        0, 0.3},
   };
   constexpr double tol = 5e-5;
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.what);
-    test::fresh_state();
-    auto rings = [&](double x, double y, double& a) {
-      return multipole_serves(k.q, k.s, x, y, k.rho, k.c, 2, a);
-    };
-    const auto [tx, ty] = tip(k.q, k.s, k.cx, k.cy, k.r, k.dx, k.dy);
-    int first = -1;
-    double a = 0;
-    for (int i = 6; i <= 200 && first < 0; ++i)
-      if (rings(tx + k.dx * k.rho * i / 4, ty + k.dy * k.rho * i / 4, a)) first = i;
-    ASSERT_GE(first, 0) << "the rings served no disk within 50 radii of the tip";
-    int checked = 0;
-    for (int i = first; i < first + 4; ++i) {
-      const double x = tx + k.dx * k.rho * i / 4, y = ty + k.dy * k.rho * i / 4;
-      SCOPED_TRACE(testing::Message() << "disk at " << x << ", " << y);
-      double a1 = 0;
-      if (!rings(x, y, a1)) continue;
-      expect_served(k.q, k.s, x, y, k.rho, k.c, a1, tol);
-      ++checked;
+  for (const int stage : {2, 3})
+    for (const Case& k : cases) {
+      SCOPED_TRACE(k.what);
+      SCOPED_TRACE(stage == 2 ? "rings of eight" : "rings of twelve");
+      test::fresh_state();
+      auto rings = [&](double x, double y, double& a) {
+        return multipole_serves(k.q, k.s, x, y, k.rho, k.c, stage, a);
+      };
+      const auto [tx, ty] = tip(k.q, k.s, k.cx, k.cy, k.r, k.dx, k.dy);
+      int first = -1;
+      double a = 0;
+      for (int i = 6; i <= 200 && first < 0; ++i)
+        if (rings(tx + k.dx * k.rho * i / 4, ty + k.dy * k.rho * i / 4, a)) first = i;
+      ASSERT_GE(first, 0) << "the rings served no disk within 50 radii of the tip";
+      int checked = 0;
+      for (int i = first; i < first + 4; ++i) {
+        const double x = tx + k.dx * k.rho * i / 4, y = ty + k.dy * k.rho * i / 4;
+        SCOPED_TRACE(testing::Message() << "disk at " << x << ", " << y);
+        double a1 = 0;
+        if (!rings(x, y, a1)) continue;
+        expect_served(k.q, k.s, x, y, k.rho, k.c, a1, tol);
+        ++checked;
+      }
+      EXPECT_GE(checked, 1);
     }
-    EXPECT_GE(checked, 1);
-  }
 }
 
 TEST(FiniteChoice, CausticDistanceIsALowerBound) {
