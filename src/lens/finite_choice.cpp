@@ -443,8 +443,10 @@ double fsbl_multipole(const BinaryFrame& b, cplx zeta0, double rho, double c, do
   // (for the uniform disk xa, xb = (4 +- sqrt 2)/7). The value is good to
   // order r^14 and the ring's harmonic 12. Its error is estimated from
   // three sides, the largest taken:
-  //   - its difference from the two rings' value, whose error is of lower
-  //     order (r^10, the harmonic 8);
+  //   - its difference from the two rings' value, whose error is two orders
+  //     lower (r^10, the harmonic 8), times the rate below (on the track
+  //     6 radii beyond the resonant caustic the eights' value was 3e-5 to
+  //     1e-4 off, the twelves' 1e-6 to 7e-6);
   //   - A8 carried three orders at the larger of (rho/D)^2 and the rate the
   //     terms measure (A8/A6 or over two orders sqrt(A8/A4), the smaller);
   //   - the harmonics 6 and 8 of the limb's ring (the six points' mean and
@@ -453,10 +455,12 @@ double fsbl_multipole(const BinaryFrame& b, cplx zeta0, double rho, double c, do
   //     large, the difference alone came 3 to 7 times below the error.
   // Over 10 lenses (q 1e-4 to 1e-2, separations 0.7 to 1.5), rho 1e-4 to
   // 3e-2 and c = 0, 0.5, 1, of 30000 disks 1.5 to 15 radii from the caustic
-  // where the eights' estimate refused, these rings served 23000, at most
-  // 2e-5 off against references from dense annuli of contours at 1e-8. On
-  // the benchmark's planetary track at rho 1e-2 they served 34 of the 49
-  // disks they were tried on (30 points more, about 12 lens2 evaluations).
+  // where the eights' estimate refused, these rings served 24000, at most
+  // 1.2e-5, 2e-5 and 3.9e-5 off (c = 0, 0.5, 1) against references from
+  // dense annuli of contours at 1e-8 (the difference alone, not times the
+  // rate, served 800 fewer, at most 2e-5 off). On the benchmark's planetary
+  // track at rho 1e-2 they served 41 of the 49 disks they were tried on
+  // (30 points more, about 12 lens2 evaluations).
   if (rings) *rings = 3;
   const double norm = (1 - c) / 2 + c / 3;
   const double m10 = ((1 - c) / 12 + 256 * c / 9009) / norm;
@@ -487,8 +491,8 @@ double fsbl_multipole(const BinaryFrame& b, cplx zeta0, double rho, double c, do
   const double rate12 =
       std::max(ratio2, std::min(u6 > 0 ? u8 / u6 : 1.0, u4 > 0 ? std::sqrt(u8 / u4) : 1.0));
   const double h6 = std::fabs(sum6 / 6 - limb12 / 12), h8 = std::fabs(outer / 8 - limb12 / 12);
-  err = std::max(
-      {std::fabs(am12 - am), u8 * rate12 * rate12 * rate12, std::max(h6, h8) * ratio2 * ratio2});
+  err = std::max({std::fabs(am12 - am) * rate12, u8 * rate12 * rate12 * rate12,
+                  std::max(h6, h8) * ratio2 * ratio2});
   return am12;
 }
 
