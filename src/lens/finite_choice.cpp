@@ -283,6 +283,30 @@ bool follow_images(const BinaryFrame& b, cplx zeta, cplx zeta0, const cplx* z0, 
 // 96-100 % of the centres (without the other mass's deflection 35-58 %), and
 // the tracks of rho = 1e-3 took 4-13 % less time; for q = 0.1 to 10 at
 // 66-85 %, the time unchanged.
+// The directions of the approximation's ring points, exp(i phi) formed once
+// (the sines and cosines were 4 % of its time), each as std::polar gives it.
+struct RingDirections {
+  cplx six[6];       // k 60 degrees
+  cplx eight[8];     // k 45 degrees
+  cplx eightb[8];    // 22.5 + k 45 degrees
+  cplx twelve[6];    // 30 + k 60 degrees (with six, the limb's ring of twelve)
+  cplx twelvea[12];  // 15 + k 30 degrees
+  cplx twelveb[12];  // 7.5 + k 30 degrees
+  RingDirections() {
+    for (int k = 0; k < 6; ++k) six[k] = std::polar(1.0, dpi * k / 3);
+    for (int k = 0; k < 8; ++k) {
+      eight[k] = std::polar(1.0, dpi * k / 4);
+      eightb[k] = std::polar(1.0, dpi * (2 * k + 1) / 8);
+    }
+    for (int k = 0; k < 6; ++k) twelve[k] = std::polar(1.0, dpi * (2 * k + 1) / 6);
+    for (int k = 0; k < 12; ++k) {
+      twelvea[k] = std::polar(1.0, dpi * (2 * k + 1) / 12);
+      twelveb[k] = std::polar(1.0, dpi * (4 * k + 1) / 24);
+    }
+  }
+};
+const RingDirections ringdirs;
+
 double centre_magnification(const BinaryFrame& b, cplx zeta, cplx* z, int& img, double* mu) {
   single_mass_starts(b, zeta, z);
   int three = 7;
@@ -343,7 +367,7 @@ double fsbl_multipole(const BinaryFrame& b, cplx zeta0, double rho, double c, do
   const double q2 = rho * rho * lap / 4;  // the ring mean's r^2 term at the limb
   double six[6];
   double sum6 = 0;
-  for (int k = 0; k < 6; ++k) sum6 += six[k] = at(zeta0 + rho * std::polar(1.0, dpi * k / 3));
+  for (int k = 0; k < 6; ++k) sum6 += six[k] = at(zeta0 + rho * ringdirs.six[k]);
   const double q4 = sum6 / 6 - a0 - q2;
   const double am6 = a0 + q2 * mo.m2 + q4 * mo.m4;
   // The next terms, if the series went on as (rho/D)^2 per order: the
@@ -395,8 +419,8 @@ double fsbl_multipole(const BinaryFrame& b, cplx zeta0, double rho, double c, do
   const double x = (mo.m6 - m8) / (mo.m4 - mo.m6);
   double outer = six[0] + six[3], inner = 0;  // the six's points at 0 and 180 degrees
   for (int k = 0; k < 8; ++k) {
-    if (k % 4 != 0) outer += at(zeta0 + rho * std::polar(1.0, dpi * k / 4));
-    inner += at(zeta0 + std::sqrt(x) * rho * std::polar(1.0, dpi * (2 * k + 1) / 8));
+    if (k % 4 != 0) outer += at(zeta0 + rho * ringdirs.eight[k]);
+    inner += at(zeta0 + std::sqrt(x) * rho * ringdirs.eightb[k]);
   }
   const double r1 = outer / 8 - a0 - q2, r2 = inner / 8 - a0 - q2 * x;
   const double a6 = (r2 - x * x * r1) / (x * x * (x - 1));
@@ -472,10 +496,10 @@ double fsbl_multipole(const BinaryFrame& b, cplx zeta0, double rho, double c, do
   const double disc = std::sqrt(sx * sx / 4 - px);
   const double xa = sx / 2 + disc, xb = sx / 2 - disc;
   double limb12 = sum6, ringa = 0, ringb = 0;
-  for (int k = 0; k < 6; ++k) limb12 += at(zeta0 + rho * std::polar(1.0, dpi * (2 * k + 1) / 6));
+  for (int k = 0; k < 6; ++k) limb12 += at(zeta0 + rho * ringdirs.twelve[k]);
   for (int k = 0; k < 12; ++k) {
-    ringa += at(zeta0 + std::sqrt(xa) * rho * std::polar(1.0, dpi * (2 * k + 1) / 12));
-    ringb += at(zeta0 + std::sqrt(xb) * rho * std::polar(1.0, dpi * (4 * k + 1) / 24));
+    ringa += at(zeta0 + std::sqrt(xa) * rho * ringdirs.twelvea[k]);
+    ringb += at(zeta0 + std::sqrt(xb) * rho * ringdirs.twelveb[k]);
   }
   // g(t) = A4 + A6 t + A8 t^2 (the rings' means less a0 and the r^2 term,
   // over t^2) through its values at t = 1, xa, xb, by divided differences.
