@@ -676,6 +676,27 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
         ends.emplace_back(x, slope);
       }
       std::sort(ends.begin(), ends.end());
+      // Where the traced boundary winds about u = 1 (a loose limb's curve
+      // beside a turning point, or where two images' boundaries pass), three
+      // of its crossings can reach one end: of a run of ends within same rho
+      // of one another, with slopes of one sign, an odd number is that one
+      // end (a chord narrower than same rho holds nothing of either
+      // integral), an even number two (the narrow chord below). (On the
+      // benchmark's darkened planetary track over the star two disks' lines
+      // so met one end three times, and their limbs were traced afresh at
+      // the contour's tolerance.)
+      {
+        size_t m = 0;
+        for (size_t e = 0; e < ends.size();) {
+          size_t f = e + 1;
+          while (f < ends.size() && ends[f].first - ends[f - 1].first <= same * rho &&
+                 (ends[f].second > 0) == (ends[e].second > 0))
+            ++f;
+          for (size_t i = e; i < e + ((f - e) % 2 == 1 ? 1 : 2); ++i) ends[m++] = ends[i];
+          e = f;
+        }
+        ends.resize(m);
+      }
       // A line just beside a turning point's height crosses a chord far
       // narrower than the polyline's segments there, and the Newton steps from
       // both crossings can reach the same end. The other end then lies where
