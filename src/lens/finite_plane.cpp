@@ -902,6 +902,23 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
       if (!known) {
         heights.push_back(z.imag());
         added = true;
+        // The traced boundary may fall short of that height (a loose limb's
+        // lobe below its true tip), and the lines between would miss the
+        // lobe: the polyline's vertex nearest the turning point (within a
+        // segment of it, inside its curve, whose ends other curves share)
+        // moves onto it, as a tip's vertex does.
+        int near = -1;
+        double d2 = seg2;
+        const int npts = static_cast<int>(pts.size()), ncurves = static_cast<int>(curves.size());
+        for (int c = 0; c < ncurves; ++c) {
+          const int last = c + 1 < ncurves ? curves[c + 1] - 1 : npts - 1;
+          for (int v = curves[c] + 1; v < last; ++v)
+            if (std::norm(pts[v] - z) < d2) {
+              d2 = std::norm(pts[v] - z);
+              near = v;
+            }
+        }
+        if (near >= 0) pts[near] = z;
       }
     }
     if (!added) break;

@@ -110,16 +110,22 @@ TEST(FinitePlane, TakesAPanelsSevenLinesOnlyWhereTheyHold) {
 TEST(FinitePlane, ServesDisksOverTheStarFromTheLooseLimb) {
   // Disks over the star on the planetary track of s 1.1, q 1e-3 (the
   // resonant caustic crossing the disk, magnification about 130), their limb
-  // traced at 1e-3 as a darkened disk's is. Where the traced boundary winds
-  // about u = 1 three of a line's crossings reach one chord end; taken as
-  // three ends, the line's chords differed from its panel's and the limb was
-  // traced afresh. The plane must serve them from this limb, within 1e-4 of
-  // the image-plane integral of the tests' reference (cells of 4e-3 rho:
-  // within 5e-5).
+  // traced at 1e-3 as a darkened disk's is. The plane must serve them from
+  // this limb (not trace it afresh), within 1e-4 of the image-plane integral
+  // of the tests' reference (cells of 4e-3 rho: within 5e-5).
   struct Case {
     double x, y;
   };
-  const Case cases[] = {{0.001001001, 0.01}};
+  const Case cases[] = {
+      // Where the traced boundary winds about u = 1 three of a line's
+      // crossings reach one chord end: taken as three ends, the line's
+      // chords differed from its panel's.
+      {0.001001001, 0.01},
+      // The traced boundary's lobe falls about 7e-3 rho short of its true tip,
+      // which no tip of the traced curve leads to: the lines between the two
+      // heights miss the lobe.
+      {-0.009009009, 0.01},
+  };
   const double q = 1e-3, s = 1.1, rho = 1e-2, c = 0.5;
   test::fresh_state();
   const BinaryFrame b = binary_frame(s, 0, q);
