@@ -59,8 +59,14 @@ constexpr double sevenfactor = 30;
 constexpr double sevenheight = 1;
 constexpr int maxsplit = 3;  // times a panel may be halved
 // A chord's rule settles when its integral (over t in [-1, 1]) moves less than
-// this times tol from one level to the next.
-constexpr double chordshare[nchordlevel] = {0, 1, 1, 0.1, 1};
+// this times tol from one level to the next. The 3-node rule's move from the
+// 1-node one overstates its error by far: over the scan disks (limbs traced
+// at 1e-3) it was taken on 297158 chords with 10 (265122 with 1), at worst
+// 2.2e-4 of the chord's integral from the 31-node rule either way; the
+// plane's forward maps fell 4.8 %, the served values' worst and p99 errors
+// the same at c = 0.5 and 1 (with 30 p99 rose 3.2e-6 -> 3.4e-6 at c = 1, with
+// 100 the worst 8.4e-5 -> 1.9e-4).
+constexpr double chordshare[nchordlevel] = {0, 10, 1, 0.1, 1};
 constexpr int newtonmax = 16;       // Newton steps for a chord's end or a turning point
 constexpr double converged = 1e-9;  // Newton step, relative to rho, taken as converged (the
                                     // next would be below 1e-16 of it)
@@ -490,9 +496,9 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
   // The chord from mid - half to mid + half on the line Y = y: its integral
   // int sqrt(1 - u) dt over t in [-1, 1] (x = mid + half t) by the nested
   // Gauss rules for the weight sqrt(1 - t^2), in q. A level is taken when it
-  // moved from the one before by less than its chordshare of tol: over the
-  // scan disks' 2e5 chords the 3-node rule so taken (86 % of them) was
-  // within 1e-6 of the 31-node one, the 7-node rule within 2e-6. The finest
+  // moved from the one before by less than its chordshare of tol (the 3-node
+  // rule's figures are there; the 7-node rule so taken was within 2e-6 of the
+  // 31-node one over the scan disks' 2e5 chords). The finest
   // rule is taken as it is, with the last move as its error estimate in qerr
   // (0 otherwise); the caller bounds their sum. False where u exceeds 1
   // within the chord (two chords taken as one).
