@@ -911,20 +911,25 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
         // The traced boundary may fall short of that height (a loose limb's
         // lobe below its true tip), and the lines between would miss the
         // lobe: the polyline's vertex nearest the turning point (within a
-        // segment of it, inside its curve, whose ends other curves share)
-        // moves onto it, as a tip's vertex does.
+        // segment of it, inside its curve, whose ends other curves share,
+        // and not a tip, which holds its own) moves onto it, as a tip's
+        // vertex does, and is a tip from then on.
         int near = -1;
         double d2 = seg2;
         const int npts = static_cast<int>(pts.size()), ncurves = static_cast<int>(curves.size());
         for (int c = 0; c < ncurves; ++c) {
           const int last = c + 1 < ncurves ? curves[c + 1] - 1 : npts - 1;
           for (int v = curves[c] + 1; v < last; ++v)
-            if (std::norm(pts[v] - z) < d2) {
+            if (std::norm(pts[v] - z) < d2 &&
+                std::find(tips.begin(), tips.end(), v) == tips.end()) {
               d2 = std::norm(pts[v] - z);
               near = v;
             }
         }
-        if (near >= 0) pts[near] = z;
+        if (near >= 0) {
+          pts[near] = z;
+          tips.push_back(near);
+        }
       }
     }
     if (!added) break;
