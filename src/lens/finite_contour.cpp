@@ -50,6 +50,14 @@ constexpr double graze_minarc = 1e-4;
 // benchmark's tracks and disks on the caustic for the same worst error.
 constexpr double stretch = 0.5;
 constexpr double stretched_part = 0.3;  // of the quintic's addition that such an arc's error takes
+// Where an arc whose join holds most of its error is split, as a fraction of
+// the angle from the pair's node to the predicted critical point (arc()).
+// Over the 3141 scan disks (limbs across folds and cusps, rho 1e-4 to 1e-2)
+// the uniform contours took 154664 limb points splitting at the middle,
+// 132120 with 0.7 (134147 with 0.6, 131684 with 0.8, 177020 with 0.3: the
+// arc on the pair's side then needs splits of its own), their worst error
+// 2.1e-5 against 2.4e-5 and p99 3.6e-6 against 1.0e-5.
+constexpr double joincut = 0.7;
 
 // 1/w without the library's scaled complex division (w is far from 0 and
 // infinity here: a root's distance from a mass).
@@ -559,14 +567,15 @@ void match(const ContourNode& na, const ContourNode& nb, int* perm) {
 // add up to (with p_i the parity of image i)
 //   dir p_i (1/2) Im(conj(z_j) z_i) + p_i (s^2/3) Im(conj(z_i - z_j)(t_i + t_j)):
 // the chord between the images and the parabola's area beyond it.
-// Returns false when the critical point does not lie within the arc.
-bool join(cplx zi, cplx zj, cplx ti, cplx tj, int pi_, int dir, double h, double& area,
-          double& err) {
+// s2 is also the angle from the node to the critical point. Returns false
+// when the critical point does not lie within the arc.
+bool join(cplx zi, cplx zj, cplx ti, cplx tj, int pi_, int dir, double h, double& area, double& err,
+          double& s2) {
   const cplx dz = zi - zj;
   const cplx dt = ti - tj;
   const double ndt = std::norm(dt);
   if (!(ndt > 0)) return false;
-  const double s2 = dir * (dz * std::conj(dt)).real() / (2 * ndt);
+  s2 = dir * (dz * std::conj(dt)).real() / (2 * ndt);
   const double corr = s2 * cross(dz, ti + tj) / 3;
   area = dir * pi_ * (0.5 * cross(zj, zi)) + pi_ * corr;
   // Where the pair's middle happens to move along the line between them the
@@ -624,14 +633,21 @@ void hermite_higher(cplx za, cplx zb, cplx ta, cplx tb, cplx sa, cplx sb, cplx u
   d7area = cross(u, x) + cross(v, y) + cross(u, v) * (1.0 / 24024);
 }
 
-// Area and error estimate of the arc from node a to node b (length h), and
-// the pairing of their roots (match()) in perm.
+// Area and error estimate of the arc from node a to node b (length h), the
+// pairing of their roots (match()) in perm, and where the arc is split
+// (cut, its fraction from a). A join's error does not shrink with the arc,
+// only with the angle s2 from the node where the pair lives to the critical
+// point: a split at the middle that lands beyond the critical point (s2 < h/2)
+// leaves the join as it was. An arc whose one join holds most of its error is
+// split at joincut of the way from that node to the predicted critical point
+// instead (at the middle where that lies beyond it).
 void arc(const ContourNode& a, const ContourNode& b, double h, double& area, double& err,
-         int& joins, int* perm) {
+         int& joins, int* perm, double& cut) {
   match(a, b, perm);
   area = 0;
   err = 0;
   joins = 0;
+  cut = 0.5;
   int gone[5], ngone = 0, born[5], nborn = 0;
   for (int j = 0; j < 5; ++j) {
     const int k = perm[j];
@@ -717,9 +733,14 @@ void arc(const ContourNode& a, const ContourNode& b, double h, double& area, dou
       err = bad;
       continue;
     }
-    double ja = 0, je = 0;
-    if (!join(n.z[i], n.z[j], n.t[i], n.t[j], pi_ ? 1 : -1, pass == 0 ? -1 : 1, h, ja, je))
+    double ja = 0, je = 0, s2 = 0;
+    if (!join(n.z[i], n.z[j], n.t[i], n.t[j], pi_ ? 1 : -1, pass == 0 ? -1 : 1, h, ja, je, s2))
       err = bad;
+    // The pair lives from a to s2 (vanishing) or from h - s2 to b (appearing).
+    if (joins == 1 && s2 > 0 && s2 < h && je > err)
+      cut = pass == 0 ? std::min(0.5, joincut * s2 / h) : std::max(0.5, 1 - joincut * s2 / h);
+    else
+      cut = 0.5;
     area += ja;
     err += je;
   }
@@ -932,7 +953,7 @@ bool contour_disk(const BinaryFrame& b, cplx zeta0, double rho, double tol, bool
   for (int k = 1; k <= n0; ++k) {
     ContourNode& n = s.fsnode_i(k);
     const ContourNode& x = s.fsnode_i(n.next);
-    arc(n, x, h0, n.area, n.err, n.joins, n.perm);
+    arc(n, x, h0, n.area, n.err, n.joins, n.perm, n.cut);
     if (grazes(s.fsnode_i(n.prev), n, x, s.fsnode_i(x.next))) n.err = bad;
     sums.add(n);
   }
@@ -967,11 +988,16 @@ bool contour_disk(const BinaryFrame& b, cplx zeta0, double rho, double tol, bool
       }
       ++split;
       ContourNode& m = s.fsnode_i(++nnode);
-      m.psi = n.psi + h / 2;
-      // The middle direction (h < pi) without a sine and cosine.
-      const cplx mid = n.dir + x.dir;
-      m.dir = mid * (1 / std::sqrt(std::norm(mid)));
-      const bool same = predict(n, x, h, 0.5, m.z);
+      const double f = n.err < bad ? n.cut : 0.5;
+      m.psi = n.psi + f * h;
+      if (f == 0.5) {
+        // The middle direction (h < pi) without a sine and cosine.
+        const cplx mid = n.dir + x.dir;
+        m.dir = mid * (1 / std::sqrt(std::norm(mid)));
+      } else {
+        m.dir = n.dir * std::polar(1.0, f * h);
+      }
+      const bool same = predict(n, x, h, f, m.z);
       if (same && !sure) {
         solve_node(b, zeta0, rho, m, true, n.img, n.par);
       } else if (!sure) {
@@ -1000,8 +1026,8 @@ bool contour_disk(const BinaryFrame& b, cplx zeta0, double rho, double tol, bool
       m.prev = k;
       n.next = nnode;
       s.fsnode_i(nx).prev = nnode;
-      arc(n, m, h / 2, n.area, n.err, n.joins, n.perm);
-      arc(m, x, h / 2, m.area, m.err, m.joins, m.perm);
+      arc(n, m, f * h, n.area, n.err, n.joins, n.perm, n.cut);
+      arc(m, x, (1 - f) * h, m.area, m.err, m.joins, m.perm, m.cut);
       if (grazes(s.fsnode_i(n.prev), n, m, x)) n.err = bad;
       if (grazes(n, m, x, s.fsnode_i(x.next))) m.err = bad;
       sums.add(n);

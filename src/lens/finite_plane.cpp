@@ -59,8 +59,14 @@ constexpr double sevenfactor = 30;
 constexpr double sevenheight = 1;
 constexpr int maxsplit = 3;  // times a panel may be halved
 // A chord's rule settles when its integral (over t in [-1, 1]) moves less than
-// this times tol from one level to the next.
-constexpr double chordshare[nchordlevel] = {0, 1, 1, 0.1, 1};
+// this times tol from one level to the next. The 3-node rule's move from the
+// 1-node one overstates its error by far: over the scan disks (limbs traced
+// at 1e-3) it was taken on 297158 chords with 10 (265122 with 1), at worst
+// 2.2e-4 of the chord's integral from the 31-node rule either way; the
+// plane's forward maps fell 4.8 %, the served values' worst and p99 errors
+// the same at c = 0.5 and 1 (with 30 p99 rose 3.2e-6 -> 3.4e-6 at c = 1, with
+// 100 the worst 8.4e-5 -> 1.9e-4).
+constexpr double chordshare[nchordlevel] = {0, 10, 1, 0.1, 1};
 constexpr int newtonmax = 16;       // Newton steps for a chord's end or a turning point
 constexpr double converged = 1e-9;  // Newton step, relative to rho, taken as converged (the
                                     // next would be below 1e-16 of it)
@@ -490,9 +496,9 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
   // The chord from mid - half to mid + half on the line Y = y: its integral
   // int sqrt(1 - u) dt over t in [-1, 1] (x = mid + half t) by the nested
   // Gauss rules for the weight sqrt(1 - t^2), in q. A level is taken when it
-  // moved from the one before by less than its chordshare of tol: over the
-  // scan disks' 2e5 chords the 3-node rule so taken (86 % of them) was
-  // within 1e-6 of the 31-node one, the 7-node rule within 2e-6. The finest
+  // moved from the one before by less than its chordshare of tol (the 3-node
+  // rule's figures are there; the 7-node rule so taken was within 2e-6 of the
+  // 31-node one over the scan disks' 2e5 chords). The finest
   // rule is taken as it is, with the last move as its error estimate in qerr
   // (0 otherwise); the caller bounds their sum. False where u exceeds 1
   // within the chord (two chords taken as one).
@@ -676,6 +682,27 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
         ends.emplace_back(x, slope);
       }
       std::sort(ends.begin(), ends.end());
+      // Where the traced boundary winds about u = 1 (a loose limb's curve
+      // beside a turning point, or where two images' boundaries pass), three
+      // of its crossings can reach one end: of a run of ends within same rho
+      // of one another, with slopes of one sign, an odd number is that one
+      // end (a chord narrower than same rho holds nothing of either
+      // integral), an even number two (the narrow chord below). (On the
+      // benchmark's darkened planetary track over the star two disks' lines
+      // so met one end three times, and their limbs were traced afresh at
+      // the contour's tolerance.)
+      {
+        size_t m = 0;
+        for (size_t e = 0; e < ends.size();) {
+          size_t f = e + 1;
+          while (f < ends.size() && ends[f].first - ends[f - 1].first <= same * rho &&
+                 (ends[f].second > 0) == (ends[e].second > 0))
+            ++f;
+          for (size_t i = e; i < e + ((f - e) % 2 == 1 ? 1 : 2); ++i) ends[m++] = ends[i];
+          e = f;
+        }
+        ends.resize(m);
+      }
       // A line just beside a turning point's height crosses a chord far
       // narrower than the polyline's segments there, and the Newton steps from
       // both crossings can reach the same end. The other end then lies where
@@ -881,6 +908,28 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
       if (!known) {
         heights.push_back(z.imag());
         added = true;
+        // The traced boundary may fall short of that height (a loose limb's
+        // lobe below its true tip), and the lines between would miss the
+        // lobe: the polyline's vertex nearest the turning point (within a
+        // segment of it, inside its curve, whose ends other curves share,
+        // and not a tip, which holds its own) moves onto it, as a tip's
+        // vertex does, and is a tip from then on.
+        int near = -1;
+        double d2 = seg2;
+        const int npts = static_cast<int>(pts.size()), ncurves = static_cast<int>(curves.size());
+        for (int c = 0; c < ncurves; ++c) {
+          const int last = c + 1 < ncurves ? curves[c + 1] - 1 : npts - 1;
+          for (int v = curves[c] + 1; v < last; ++v)
+            if (std::norm(pts[v] - z) < d2 &&
+                std::find(tips.begin(), tips.end(), v) == tips.end()) {
+              d2 = std::norm(pts[v] - z);
+              near = v;
+            }
+        }
+        if (near >= 0) {
+          pts[near] = z;
+          tips.push_back(near);
+        }
       }
     }
     if (!added) break;

@@ -82,6 +82,13 @@ TEST(FiniteContour, MatchesTheImagePlaneIntegral) {
       // pair's middle moves nearly along the line between them, where the
       // parabola's area, the join's error estimate, vanishes (2.3e-4 off).
       {"limb across a fold beside a resonant cusp", 1e-3, 1.1, 1e-2, 0, 0.097693708, 0.007},
+      // The limb crosses four folds of a wide planet's small caustic, each
+      // join's arc split on the pair's side of its critical point: split
+      // halfway there (each arc on that side as long as its distance from
+      // the critical point) the contour came 3.9e-5 off with its estimate
+      // within 4e-5.
+      {"limb across four folds of a small caustic", 1e-4, 1.2, 1e-2, 0, 0.361743413,
+       -0.00507756503},
       // The limb grazes a fold of a close planet's caustic from outside: a
       // pair of images appears and vanishes within one arc, with three
       // images at both its ends (2.2e-3 off when only the ends are seen).

@@ -107,6 +107,42 @@ TEST(FinitePlane, TakesAPanelsSevenLinesOnlyWhereTheyHold) {
   }
 }
 
+TEST(FinitePlane, ServesDisksOverTheStarFromTheLooseLimb) {
+  // Disks over the star on the planetary track of s 1.1, q 1e-3 (the
+  // resonant caustic crossing the disk, magnification about 130), their limb
+  // traced at 1e-3 as a darkened disk's is. The plane must serve them from
+  // this limb (not trace it afresh), within 1e-4 of the image-plane integral
+  // of the tests' reference (cells of 4e-3 rho: within 5e-5).
+  struct Case {
+    double x, y;
+  };
+  const Case cases[] = {
+      // Where the traced boundary winds about u = 1 three of a line's
+      // crossings reach one chord end: taken as three ends, the line's
+      // chords differed from its panel's.
+      {0.001001001, 0.01},
+      // The traced boundary's lobe falls about 7e-3 rho short of its true tip,
+      // which no tip of the traced curve leads to: the lines between the two
+      // heights miss the lobe.
+      {-0.009009009, 0.01},
+  };
+  const double q = 1e-3, s = 1.1, rho = 1e-2, c = 0.5;
+  test::fresh_state();
+  const BinaryFrame b = binary_frame(s, 0, q);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.x);
+    const cplx zeta0 = to_binary(b, k.x, k.y);
+    double au = 0, j = 0, aplane = 0;
+    state().fsfirstuse = false;
+    ASSERT_TRUE(contour_disk(b, zeta0, rho, 1e-3, false, au));
+    ASSERT_TRUE(plane_profile(b, zeta0, rho, au, 1e-4, j, nullptr, 1.15e-3, &aplane));
+    const double got = ((1 - c) * aplane + c * j) / (1 - c / 3);
+    const double want = test::image_plane_magnification(
+        {{1 / (1 + q), {0, 0}}, {q / (1 + q), {s, 0}}}, {k.x, k.y}, rho, c, rho * 4e-3);
+    EXPECT_NEAR(got / want, 1, 1e-4) << got << " vs " << want;
+  }
+}
+
 TEST(FinitePlane, ServesNothingItHasNotChecked) {
   // The images' area from the chords must equal the contour's: handed a
   // uniform magnification 1e-4 off, the profile is refused.

@@ -30,6 +30,7 @@ struct ContourNode {
   double area = 0;             // signed image area of the limb arc to next, Einstein radii^2
   double err = 0;              // error estimate of that area
   int joins = 0;               // image pairs that appear or vanish on that arc
+  double cut = 0.5;            // where that arc is split, as a fraction of it from here
   int perm[5] = {};            // root j here continues as root perm[j] of next (0-based)
 };
 
