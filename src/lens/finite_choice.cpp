@@ -523,15 +523,15 @@ double fsbl_multipole(const BinaryFrame& b, cplx zeta0, double rho, double c, do
 namespace {
 
 // Uniform disk of radius r by the contour, with the sure method behind it;
-// crossings as contour_disk's (0 from the last resort).
+// crossings and geometry as contour_disk's (0 from the last resort).
 double uniform_disk(const BinaryFrame& b, cplx zeta0, double r, bool& rough, int& crossings,
-                    double tol = contourtol, bool* traced = nullptr) {
+                    double tol = contourtol, bool* traced = nullptr, bool geometry = false) {
   ProgramState& s = state();
   ++s.nfscontour;
   double a = 0;
   crossings = 0;
   if (traced) *traced = true;  // the contour storage holds this disk's limb
-  if (contour_disk(b, zeta0, r, tol, false, a, &crossings)) return a;
+  if (contour_disk(b, zeta0, r, tol, false, a, &crossings, geometry)) return a;
   ++s.nfsfallback;
   if (contour_disk(b, zeta0, r, tol, true, a, &crossings)) return a;
   if (traced) *traced = false;
@@ -539,7 +539,7 @@ double uniform_disk(const BinaryFrame& b, cplx zeta0, double r, bool& rough, int
   // paired however fine the arcs: the disk a hair smaller or larger, whose
   // magnification differs by about 2 nudge.
   for (const double f : {1 - nudge, 1 + nudge})
-    if (contour_disk(b, zeta0, r * f, tol, false, a, &crossings)) return a;
+    if (contour_disk(b, zeta0, r * f, tol, false, a, &crossings, geometry)) return a;
   ++s.nfsfailed;
   rough = true;
   crossings = 0;
@@ -949,8 +949,8 @@ FsStatus disk_contour(const BinaryFrame& b, cplx zeta0, double rho, double c, do
   bool rough = false;
   int crossings = 0;
   bool traced = false;
-  double limb =
-      uniform_disk(b, zeta0, rho, rough, crossings, c > 0 ? darklimbtol : contourtol, &traced);
+  double limb = uniform_disk(b, zeta0, rho, rough, crossings, c > 0 ? darklimbtol : contourtol,
+                             &traced, c > 0);
   if (c == 0) {
     a = limb;
   } else {

@@ -32,9 +32,19 @@ constexpr double vieta_min = 1e-2;    // images' product below which the other t
                                       // from dividing the polynomial by the images
 constexpr int nstart = 16;            // limb points a contour starts with
 constexpr int nstartsure = 128;       // ... and the sure method
-constexpr int maxnode = 4096;         // limb points a contour may take
-constexpr int maxnodesure = 16384;    // ... and the sure method
-constexpr double minarc = 1e-9;       // arcs shorter than this (radians) are not split
+// ... and a darkened disk's limb, traced at a loose tolerance for the image
+// plane's geometry only (the plane's own area is the uniform part). Over the
+// benchmark's darkened track across the planetary caustic at rho = 1e-2 its
+// 243 contour disks took 20.1 limb points each (22.9 from 16) and the plane
+// 3 % more forward maps, and 1 failed the plane (4 on limbs from 16, each
+// tracing its limb again at the full tolerance): the track 6 % faster.
+// Over the 3141 scan disks the time and the served values' errors were as
+// from 16, 9 fewer limbs traced again; from 8 or 10 the plane's forward maps
+// took what the limb saved.
+constexpr int nstartgeometry = 12;
+constexpr int maxnode = 4096;       // limb points a contour may take
+constexpr int maxnodesure = 16384;  // ... and the sure method
+constexpr double minarc = 1e-9;     // arcs shorter than this (radians) are not split
 constexpr double bad =
     std::numeric_limits<double>::infinity();  // error of an arc that cannot be formed
 constexpr double joinerr = 3;                 // error estimate of a join, times its parabola's area
@@ -883,14 +893,15 @@ struct ErrorBins {
 }  // namespace
 
 bool contour_disk(const BinaryFrame& b, cplx zeta0, double rho, double tol, bool sure, double& a,
-                  int* crossings) {
+                  int* crossings, bool geometry) {
   ProgramState& s = state();
   const int cap = sure ? maxnodesure : maxnode;
   if (s.fsnode_i.size() < cap) s.fsnode_i.resize(cap);
   static const StartDirs<nstart> start;
   static const StartDirs<nstartsure> start_sure;
-  const int n0 = sure ? nstartsure : nstart;
-  const cplx* dirs = sure ? start_sure.dir : start.dir;
+  static const StartDirs<nstartgeometry> start_geometry;
+  const int n0 = sure ? nstartsure : geometry ? nstartgeometry : nstart;
+  const cplx* dirs = sure ? start_sure.dir : geometry ? start_geometry.dir : start.dir;
   const double h0 = dtwopi / n0;
   // Nodes 1 .. n0 around the limb, each solved warm from the one before,
   // its images moved along the ellipse that a small circle's image is to

@@ -101,8 +101,10 @@ void single_mass_starts(const BinaryFrame& b, cplx zeta, cplx* z);
 // own there. False when the contour failed
 // (a is then unset). crossings, when given, gets the number of points where
 // the limb crosses the caustic (image pairs appearing or vanishing).
+// geometry: the limb is traced for the image plane's geometry (a darkened
+// disk's), from fewer starting points (sure aside).
 bool contour_disk(const BinaryFrame& b, cplx zeta0, double rho, double tol, bool sure, double& a,
-                  int* crossings = nullptr);
+                  int* crossings = nullptr, bool geometry = false);
 
 // Magnification of a uniform disk as the mean of the point-source
 // magnification over a polar grid of the disk (Gauss-Legendre in r^2 times

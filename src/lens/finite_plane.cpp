@@ -404,11 +404,15 @@ bool plane_profile(const BinaryFrame& b, cplx zeta0, double rho, double au, doub
     // a panel of its own. (On the benchmark's darkened track past the
     // central caustic the traced tip lay 2.4e-4 rho beyond the true one, and
     // the band's first line, 5e-8 rho from the turning point, sent a disk to
-    // the annuli, 10 contours.)
+    // the annuli, 10 contours.) A band lower than a sliver stays within the
+    // panel beside it: as a panel of its own it would be left out with the
+    // slivers, whose chords are narrow, while a wide chord crosses it (on
+    // limbs traced at 1e-3, bands of 3e-5 to 1e-4 rho beside a chord's split
+    // took up to 2.4e-5 of the images' area, within the slivers' bound).
     const bool top = ya + yb < 2 * y0;
     const double far = top ? std::max(ya, yb) : std::min(ya, yb);
     if (top == (far > z.imag()) && nbulge < maxbulge) {
-      heights.push_back(far);
+      if (!(std::fabs(far - z.imag()) < sliver * rho)) heights.push_back(far);
       bulge[nbulge++] = {std::min(far, z.imag()), std::max(far, z.imag())};
     }
   }

@@ -143,6 +143,34 @@ TEST(FinitePlane, ServesDisksOverTheStarFromTheLooseLimb) {
   }
 }
 
+TEST(FinitePlane, IntegratesTheBandBesideATracedTipBeyondATurningPoint) {
+  // Limbs traced at 1e-3 (as a darkened disk's, from fewer starting points,
+  // where geometry is set) whose boundary's tip lies 3e-5 to 1e-4 rho beyond
+  // a turning point where a chord splits, the band between the two heights
+  // crossed by a wide chord: left out as a sliver between two turning points
+  // would be, it took 1.1e-5 and 2.4e-5 of the images' area. The plane's area
+  // must stay within 2e-6 of the contour's at 1e-9.
+  struct Case {
+    double q, s, x, y;
+    bool geometry;
+  };
+  const Case cases[] = {{1e-2, 0.8, -0.429663032, 0.188968282, false},
+                        {1e-3, 0.7, -0.730924375, -0.0670248082, true}};
+  const double rho = 1e-2;
+  test::fresh_state();
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.x);
+    const BinaryFrame b = binary_frame(k.s, 0, k.q);
+    const cplx zeta0 = to_binary(b, k.x, k.y);
+    double want = 0, au = 0, j = 0, aplane = 0;
+    state().fsfirstuse = false;
+    ASSERT_TRUE(contour_disk(b, zeta0, rho, 1e-9, false, want));
+    ASSERT_TRUE(contour_disk(b, zeta0, rho, 1e-3, false, au, nullptr, k.geometry));
+    ASSERT_TRUE(plane_profile(b, zeta0, rho, au, 1e-4, j, nullptr, 1.15e-3, &aplane));
+    EXPECT_NEAR(aplane / want, 1, 2e-6) << aplane << " vs " << want;
+  }
+}
+
 TEST(FinitePlane, ServesNothingItHasNotChecked) {
   // The images' area from the chords must equal the contour's: handed a
   // uniform magnification 1e-4 off, the profile is refused.
