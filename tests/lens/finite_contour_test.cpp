@@ -45,6 +45,7 @@ struct Case {
   double q, s, rho, c, x, y;
   bool fallback = false;  // the first contour cannot be formed (counted, and served otherwise)
   double cell = 0;        // the reference's cells in units of rho (0: as the header says)
+  double tol = 0;         // relative tolerance where tighter than tolu and told
 };
 
 TEST(FiniteContour, MatchesTheImagePlaneIntegral) {
@@ -86,9 +87,9 @@ TEST(FiniteContour, MatchesTheImagePlaneIntegral) {
       // join's arc split on the pair's side of its critical point: split
       // halfway there (each arc on that side as long as its distance from
       // the critical point) the contour came 3.9e-5 off with its estimate
-      // within 4e-5.
-      {"limb across four folds of a small caustic", 1e-4, 1.2, 1e-2, 0, 0.361743413,
-       -0.00507756503},
+      // within 4e-5. Held to 2e-5 (the reference within 1e-5).
+      {"limb across four folds of a small caustic", 1e-4, 1.2, 1e-2, 0, 0.361743413, -0.00507756503,
+       false, 0, 2e-5},
       // The limb grazes a fold of a close planet's caustic from outside: a
       // pair of images appears and vanishes within one arc, with three
       // images at both its ends (2.2e-3 off when only the ends are seen).
@@ -166,7 +167,7 @@ TEST(FiniteContour, MatchesTheImagePlaneIntegral) {
     bool approx = false;
     const long long fallbacks = state().nfsfallback;
     ASSERT_EQ(fsbl_disk(k.x, k.y, k.s, 0, k.q, k.rho, k.c, got, approx), FsStatus::ok);
-    EXPECT_NEAR(got / want, 1, k.c == 0 ? tolu : told) << got << " vs " << want;
+    EXPECT_NEAR(got / want, 1, k.tol > 0 ? k.tol : k.c == 0 ? tolu : told) << got << " vs " << want;
     if (k.fallback)
       EXPECT_GT(state().nfsfallback, fallbacks);
     else
