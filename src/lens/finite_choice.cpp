@@ -224,8 +224,13 @@ bool follow_images(const BinaryFrame& b, cplx zeta, cplx zeta0, const cplx* z0, 
                    const cplx* e1, int img, double& a) {
   constexpr int steps = 8;
   a = 0;
-  cplx got[5];
-  int ngot = 0;
+  // The images' Newton steps are taken side by side, a step of each in
+  // turn: each step waits on its divisions, and the images' steps do not
+  // wait on each other (each image's arithmetic as when it was followed
+  // alone, the values bit for bit the same).
+  cplx z[5];
+  double det[5];
+  int n = 0;
   const cplx dzeta = zeta - zeta0;
   for (int k = 0; k < 5; ++k) {
     if (!(img >> k & 1)) continue;
@@ -233,19 +238,23 @@ bool follow_images(const BinaryFrame& b, cplx zeta, cplx zeta0, const cplx* z0, 
     const cplx dz1 = (dzeta - e0[k] * std::conj(dzeta)) / d0;
     const cplx c1 = std::conj(dz1);
     const cplx g = -0.5 * e1[k] * c1 * c1;
-    cplx z = z0[k] + dz1 + (g - e0[k] * std::conj(g)) / d0;
-    bool done = false;
-    double det = 1;
-    for (int it = 0; it < steps; ++it) {
-      const cplx zc = std::conj(z);
+    z[n] = z0[k] + dz1 + (g - e0[k] * std::conj(g)) / d0;
+    det[n] = 1;
+    ++n;
+  }
+  unsigned open = (1u << n) - 1;  // images still stepping
+  for (int it = 0; it < steps && open != 0; ++it) {
+    for (int i = 0; i < n; ++i) {
+      if (!(open >> i & 1)) continue;
+      const cplx zc = std::conj(z[i]);
       const cplx d1 = zc - b.z1, d2 = zc - b.z2;
       const double n1 = std::norm(d1), n2 = std::norm(d2);
       const cplx w1(d1.real() / n1, -d1.imag() / n1), w2(d2.real() / n2, -d2.imag() / n2);
-      const cplx f = z - b.m1 * w1 - b.m2 * w2 - zeta;
+      const cplx f = z[i] - b.m1 * w1 - b.m2 * w2 - zeta;
       const cplx e = b.m1 * w1 * w1 + b.m2 * w2 * w2;
-      det = 1 - std::norm(e);
-      const cplx dz = (f - e * std::conj(f)) / det;
-      z -= dz;
+      det[i] = 1 - std::norm(e);
+      const cplx dz = (f - e * std::conj(f)) / det[i];
+      z[i] -= dz;
       // Converging quadratically, a step of 1e-6 (relative) leaves an error
       // near 1e-12 (times E'/D, the rate of the convergence).
       // E at the converged point follows from the last one's to first order,
@@ -254,19 +263,20 @@ bool follow_images(const BinaryFrame& b, cplx zeta, cplx zeta0, const cplx* z0, 
       // approximation's values moved by at most 1.7e-10 from those of steps
       // down to 1e-8, and it took 9 % less time; steps down to 1e-5 moved
       // its error estimates by up to 3e-7 of the value.
-      if (std::norm(dz) <= 1e-12 * (1 + std::norm(z))) {
-        const cplx e1 = -2.0 * (b.m1 * w1 * w1 * w1 + b.m2 * w2 * w2 * w2);
-        det = 1 - std::norm(e - e1 * std::conj(dz));
-        done = true;
-        break;
+      if (std::norm(dz) <= 1e-12 * (1 + std::norm(z[i]))) {
+        const cplx e1k = -2.0 * (b.m1 * w1 * w1 * w1 + b.m2 * w2 * w2 * w2);
+        det[i] = 1 - std::norm(e - e1k * std::conj(dz));
+        open &= ~(1u << i);
       }
     }
-    if (!done || !(std::fabs(det) > 0)) return false;
+  }
+  if (open != 0) return false;
+  for (int i = 0; i < n; ++i) {
+    if (!(std::fabs(det[i]) > 0)) return false;
     // Two starts that reach the same image would count it twice.
-    for (int j = 0; j < ngot; ++j)
-      if (std::norm(got[j] - z) <= 1e-16 * (1 + std::norm(z))) return false;
-    got[ngot++] = z;
-    a += 1 / std::fabs(det);
+    for (int j = 0; j < i; ++j)
+      if (std::norm(z[j] - z[i]) <= 1e-16 * (1 + std::norm(z[i]))) return false;
+    a += 1 / std::fabs(det[i]);
   }
   return std::isfinite(a);
 }

@@ -218,43 +218,55 @@ Followed follow(const BinaryFrame& b, cplx zeta, cplx* z, int& img, int par, dou
   if (img != 31 && count5(static_cast<unsigned>(img)) != 3) return Followed::lost;
   int gone = 0;  // images that did not converge with their parity
   double scale2 = 0;
+  // The images' Newton steps side by side, a step of each in turn (each
+  // step waits on its divisions, the images' steps not on each other's);
+  // each image's arithmetic is as when it was followed alone.
+  cplx zk[5], ek[5], w1[5], w2[5];
+  unsigned open = 0, conv = 0;
   for (int k = 0; k < 5; ++k) {
     if (!(img >> k & 1)) continue;
-    cplx zk = z[k];
-    bool conv = false;
-    cplx ek, w1, w2;
-    for (int it = 0; it < follownewton; ++it) {
-      const cplx zc = std::conj(zk);
-      w1 = inverse(zc - b.z1);
-      w2 = inverse(zc - b.z2);
-      const cplx f = zk - b.m1 * w1 - b.m2 * w2 - zeta;
-      ek = b.m1 * w1 * w1 + b.m2 * w2 * w2;
-      const double r = std::norm(f), size = 1 + std::norm(zk);
+    zk[k] = z[k];
+    open |= 1u << k;
+  }
+  for (int it = 0; it < follownewton && open != 0; ++it) {
+    for (int k = 0; k < 5; ++k) {
+      if (!(open >> k & 1)) continue;
+      const cplx zc = std::conj(zk[k]);
+      w1[k] = inverse(zc - b.z1);
+      w2[k] = inverse(zc - b.z2);
+      const cplx f = zk[k] - b.m1 * w1[k] - b.m2 * w2[k] - zeta;
+      ek[k] = b.m1 * w1[k] * w1[k] + b.m2 * w2[k] * w2[k];
+      const double r = std::norm(f), size = 1 + std::norm(zk[k]);
       if (r <= rounding * rounding * size) {
-        conv = true;
-        break;
+        conv |= 1u << k;
+        open &= ~(1u << k);
+        continue;
       }
-      const double det = 1 - std::norm(ek);
-      zk -= (f - ek * std::conj(f)) * (1 / det);
+      const double det = 1 - std::norm(ek[k]);
+      zk[k] -= (f - ek[k] * std::conj(f)) * (1 / det);
       // Converging quadratically, a residual of 1e-8 leaves one near
       // rounding after the step, unless the image is near the critical
       // curve (det small): taken without evaluating it, with E from the
       // point before (a relative change of 1e-8/det in the tangent).
       if (r <= lastnewton * lastnewton * size && std::fabs(det) >= 0.1) {
-        conv = true;
-        break;
+        conv |= 1u << k;
+        open &= ~(1u << k);
       }
     }
-    mu[k] = 1 / (1 - std::norm(ek));
-    if (!conv || !std::isfinite(mu[k]) || (mu[k] > 0) != static_cast<bool>(par >> k & 1)) {
+  }
+  for (int k = 0; k < 5; ++k) {
+    if (!(img >> k & 1)) continue;
+    mu[k] = 1 / (1 - std::norm(ek[k]));
+    if (!(conv >> k & 1) || !std::isfinite(mu[k]) ||
+        (mu[k] > 0) != static_cast<bool>(par >> k & 1)) {
       gone |= 1 << k;
       continue;
     }
-    z[k] = zk;
-    e[k] = ek;
-    w[2 * k] = w1;
-    w[2 * k + 1] = w2;
-    scale2 = std::max(scale2, std::norm(zk));
+    z[k] = zk[k];
+    e[k] = ek[k];
+    w[2 * k] = w1[k];
+    w[2 * k + 1] = w2[k];
+    scale2 = std::max(scale2, std::norm(zk[k]));
   }
   if (gone != 0) {
     // Only a vanished pair: two of five, one of each parity.
