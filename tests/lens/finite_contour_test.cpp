@@ -98,6 +98,13 @@ TEST(FiniteContour, MatchesTheImagePlaneIntegral) {
       // it leaves: the join formed there missed the pair's earlier part
       // (9.6e-4 off).
       {"limb dipping into a close planet's caustic", 1e-3, 0.9, 3e-3, 0, -0.21475, 0.048},
+      // The same limbs darkened, traced for the image plane's geometry from
+      // fewer limb points: the plane integrates only the images the limb's
+      // boundary holds, so the hidden pairs must still be found (with those
+      // limbs not checked for grazing, 1.3e-3 and 4.9e-4 off).
+      {"darkened limb grazing a close planet's fold", 1e-3, 0.9, 1e-3, 0.5, -0.2083, 0.0515},
+      {"darkened limb dipping into a close planet's caustic", 1e-3, 0.9, 3e-3, 0.5, -0.21475,
+       0.048},
       {"fully darkened disk centred on a cusp tip", 1e-3, 1.1, 1e-3, 1, right_cusp(1.1, 1e-3), 0},
       // Darkened disks off the caustic are summed from few annuli; beside a
       // central cusp the profile of the annuli bends sharply, and two rules
