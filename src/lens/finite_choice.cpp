@@ -474,11 +474,11 @@ double fsbl_multipole(const BinaryFrame& b, cplx zeta0, double rho, double c, do
   // r^10 and r^12 as well: with e_k = m_2k and xa, xb the roots of
   // x^2 - S x + P,
   //   S (e3 - e4) + P (e3 - e2) = e4 - e5,  S (e4 - e5) + P (e4 - e3) = e5 - e6
-  // (for the uniform disk xa, xb = (4 +- sqrt 2)/7). The value is good to
-  // order r^14 and the ring's harmonic 12. Its error is estimated from
+  // (for the uniform disk xa, xb = (4 +- sqrt 2)/7). The value's error is
+  // then of order r^14 and the rings' harmonic 12. It is estimated from
   // three sides, the largest taken:
-  //   - its difference from the two rings' value, whose error is two orders
-  //     lower (r^10, the harmonic 8), times the rate below (on the track
+  //   - its difference from the two rings' value, whose error is of order
+  //     r^10 and the harmonic 8, times the rate below (on the track
   //     6 radii beyond the resonant caustic the eights' value was 3e-5 to
   //     1e-4 off, the twelves' 1e-6 to 7e-6);
   //   - A8 carried three orders at the larger of (rho/D)^2 and the rate the

@@ -206,9 +206,10 @@ TEST(FiniteChoice, SevenValuesServeFarFromTheCaustic) {
 // of tracks and cusp axes the rings served at errors below 2.2e-5 uniform
 // and 4.8e-5 at c = 0.5), far above the reference's own error. Where the
 // eights' guards refuse (nearer still, or where a term passes through zero)
-// rings of twelve points take the series to order rho^14, and the first
+// rings of twelve points take the series to order rho^12, and the first
 // disks they serve on the same ways out must hold the same tolerance (over
-// the scans they served at errors below 2e-5).
+// the scans they served at errors below 1.2e-5 uniform, 2e-5 at c = 0.5 and
+// 3.9e-5 at c = 1).
 TEST(FiniteChoice, RingsServeNearTheCaustic) {
   struct Case {
     const char* what;
