@@ -281,18 +281,6 @@ bool follow_images(const BinaryFrame& b, cplx zeta, cplx zeta0, const cplx* z0, 
   return std::isfinite(a);
 }
 
-// The point-source magnification at zeta as point_magnification gives it from
-// scratch, with the five roots in z and img, mu as it leaves them, but the
-// roots started from the images of each mass alone (single_mass_starts).
-// Where those are the three images (follow_roots: each converges with its
-// parity, none coincide, and the two other roots of the quintic solve no
-// lens equation or converge apart as a pair of images) all five roots are
-// known and are only polished; elsewhere (a start gone astray) they are found afresh.
-// Either way the value is the roots' to rounding and depends on zeta alone.
-// On the benchmark's tracks (q = 1e-3) the starts gave the three images at
-// 96-100 % of the centres (without the other mass's deflection 35-58 %), and
-// the tracks of rho = 1e-3 took 4-13 % less time; for q = 0.1 to 10 at
-// 66-85 %, the time unchanged.
 // The directions of the approximation's ring points, exp(i phi) formed once
 // (the sines and cosines were 4 % of its time), each as std::polar gives it.
 struct RingDirections {
@@ -317,6 +305,26 @@ struct RingDirections {
 };
 const RingDirections ringdirs;
 
+// The darkened disk's moment m_2n = int I s^(2n+1) ds / int I s ds (s = r/rho,
+// I = 1 - c + c sqrt(1 - s^2)) beyond disk_moments's three, n = 4 .. 6, with
+// int_0^1 s^(2n+1) sqrt(1 - s^2) ds = 128/3465, 256/9009, 1024/45045.
+double high_moment(double c, int n) {
+  constexpr double num[3] = {128, 256, 1024}, den[3] = {3465, 9009, 45045};
+  return ((1 - c) / (2 * n + 2) + num[n - 4] * c / den[n - 4]) / ((1 - c) / 2 + c / 3);
+}
+
+// The point-source magnification at zeta as point_magnification gives it from
+// scratch, with the five roots in z and img, mu as it leaves them, but the
+// roots started from the images of each mass alone (single_mass_starts).
+// Where those are the three images (follow_roots: each converges with its
+// parity, none coincide, and the two other roots of the quintic solve no
+// lens equation or converge apart as a pair of images) all five roots are
+// known and are only polished; elsewhere (a start gone astray) they are found afresh.
+// Either way the value is the roots' to rounding and depends on zeta alone.
+// On the benchmark's tracks (q = 1e-3) the starts gave the three images at
+// 96-100 % of the centres (without the other mass's deflection 35-58 %), and
+// the tracks of rho = 1e-3 took 4-13 % less time; for q = 0.1 to 10 at
+// 66-85 %, the time unchanged.
 double centre_magnification(const BinaryFrame& b, cplx zeta, cplx* z, int& img, double* mu) {
   single_mass_starts(b, zeta, z);
   int three = 7;
@@ -425,7 +433,7 @@ double fsbl_multipole(const BinaryFrame& b, cplx zeta0, double rho, double c, do
   // 100 to 1000 times the error 8 to 13 radii from the planetary caustic
   // (3e-5 for 3e-8), and the value itself was good to order r^6 only.
   if (rings) *rings = 2;
-  const double m8 = ((1 - c) / 10 + 128 * c / 3465) / ((1 - c) / 2 + c / 3);
+  const double m8 = high_moment(c, 4);
   const double x = (mo.m6 - m8) / (mo.m4 - mo.m6);
   double outer = six[0] + six[3], inner = 0;  // the six's points at 0 and 180 degrees
   for (int k = 0; k < 8; ++k) {
@@ -496,9 +504,7 @@ double fsbl_multipole(const BinaryFrame& b, cplx zeta0, double rho, double c, do
   // track at rho 1e-2 they served 41 of the 49 disks they were tried on
   // (30 points more, about 12 lens2 evaluations).
   if (rings) *rings = 3;
-  const double norm = (1 - c) / 2 + c / 3;
-  const double m10 = ((1 - c) / 12 + 256 * c / 9009) / norm;
-  const double m12 = ((1 - c) / 14 + 1024 * c / 45045) / norm;
+  const double m10 = high_moment(c, 5), m12 = high_moment(c, 6);
   const double a11 = mo.m6 - m8, a12 = mo.m6 - mo.m4, b1 = m8 - m10;
   const double a21 = m8 - m10, a22 = m8 - mo.m6, b2 = m10 - m12;
   const double det = a11 * a22 - a12 * a21;

@@ -25,10 +25,10 @@
 // smooth in phi, as is the chords' length (a square root at the panels'
 // ends), and nested Clenshaw-Curtis rules in phi take both, each panel
 // refined (or halved) until its two integrals settle (a low panel's 7-line
-// rule is taken where an error estimate from its own lines allows). The chords' lengths
-// integrate to the images' area, which must equal the contour's pi rho^2 A_u:
-// a final check that every image and chord was found and the panels' rules
-// resolved them. Every line of a panel must cross as many chords, each
+// rule is taken where an error estimate from its own lines allows). The
+// chords' lengths integrate to the images' area, which must equal the
+// contour's pi rho^2 A_u: a final check that every image and chord was found
+// and the panels' rules resolved them. Every line of a panel must cross as many chords, each
 // entering and leaving u = 1 with the right slope; otherwise, or where a
 // Newton step fails, the caller sums annuli.
 #pragma once
